@@ -1,0 +1,11 @@
+#!/usr/bin/env bash
+# Builds the module and plays a local session on a bundled sample host.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash scripts/deps.sh
+cmake -S . -B build-release -DCMAKE_BUILD_TYPE=RelWithDebInfo -DOSTLIN_TESTS=OFF >/dev/null
+cmake --build build-release -j "$(nproc)" --target ostlin ostlin-host
+host=demo-host
+[ -d "$host" ] || ./build-release/ostlin-host init "$host" >/dev/null
+cd "$host/court"
+exec ../../build-release/ostlin "/CP$(pwd) /N1"

@@ -1,0 +1,37 @@
+// Shared file access and the two ways a session dies: the run-time error
+// report (retry or "Program error #") and the fatal path failSession.
+#pragma once
+
+#include <string_view>
+
+#include "door/session.h"
+#include "platform/dos_files.h"
+
+namespace ostlin {
+
+void fileExists(Session& s, std::string_view path, int& result);
+// Opens in shared mode, retrying a refused open once a second (six retries).
+void openShared(Session& s, std::string_view path, DosFile& channel, int mode, int recordLength = 128);
+
+// The run-time error report for error number e. Returns only after a retried
+// error (53, 70, 75) has been noted; otherwise ends the session.
+void runtimeErrorReport(Session& s, int e);
+
+// Runs one file step; a DosError it raises goes to the run-time error report,
+// and a retried error skips the step.
+template <typename Step>
+void fileStep(Session& s, Step&& step) {
+    try {
+        step();
+    } catch (const DosError& error) {
+        runtimeErrorReport(s, error.number());
+    }
+}
+
+[[noreturn]] void failSession(Session& s, std::string_view message, int code);
+
+// Ends the session with "Carrier Lost!!, Terminating..." when the serial
+// channel has raised the carrier-lost event; otherwise returns.
+void checkCarrier(Session& s);
+
+}  // namespace ostlin

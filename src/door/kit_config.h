@@ -1,0 +1,12 @@
+// ZIVIRU.DAT: the host directory and the error-log directory.
+#pragma once
+
+#include <string_view>
+
+#include "door/session.h"
+
+namespace ostlin {
+
+void readKitConfig(Session& s, std::string_view path);
+
+}  // namespace ostlin

@@ -1,0 +1,31 @@
+// One door session: the state that lives for the whole run, owned by main (or
+// by a test), and the exception that unwinds a finished session to main.
+#pragma once
+
+#include "door/door_context.h"
+#include "door/player_record.h"
+#include "platform/dos_files.h"
+#include "platform/platform.h"
+#include "term/terminal_state.h"
+
+namespace ostlin {
+
+struct Session {
+    explicit Session(Platform& p) : platform(p) {}
+    Session(Platform& p, DosFileSystem fileSystem) : platform(p), dos(std::move(fileSystem)) {}
+
+    Platform& platform;
+    DosFileSystem dos;
+    DoorContext ctx;
+    PlayerRecord player;
+    TerminalState term;
+};
+
+// Thrown by endSession once the session is over; caught in main (or a test),
+// which then returns 0. Deliberately not a std::exception, so no handler of
+// ordinary errors swallows it.
+struct SessionEnded {
+    int code = 0;
+};
+
+}  // namespace ostlin

@@ -1,0 +1,13 @@
+// The start-up sequence and the command line.
+#pragma once
+
+#include <string_view>
+
+#include "door/session.h"
+
+namespace ostlin {
+
+// `commandLine` is the program's arguments joined by blanks.
+void startSession(Session& s, std::string_view commandLine);
+
+}  // namespace ostlin

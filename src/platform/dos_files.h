@@ -1,0 +1,108 @@
+// DOS file services on a POSIX host: DOS paths (drive letters, backslashes,
+// case-blind names) resolved against host directories, the open modes the
+// door uses, and DOS run-time error numbers for every failure.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <exception>
+#include <string>
+#include <string_view>
+
+namespace ostlin {
+
+// A failing file or text operation, carrying its DOS run-time error number
+// (53 not found, 70 permission/sharing, 75 path/file access, 76 path not
+// found, 61 disk full, 57 device I/O, 67 too many files, 64 bad file name,
+// 62 input past end, 5 illegal function call, 6 overflow, ...).
+class DosError : public std::exception {
+public:
+    explicit DosError(int number);
+    int number() const { return number_; }
+    const char* what() const noexcept override { return text_.c_str(); }
+
+private:
+    int number_;
+    std::string text_;
+};
+
+// Maps an errno value to the DOS run-time error number.
+int dosErrorFromErrno(int error);
+
+// The DOS view of the file system: current drive, current directory per
+// drive, and the drive map (drive X: is the host directory named by
+// OSTLIN_DRIVE_X, or / when unset).
+class DosFileSystem {
+public:
+    // Current directory: the process's working directory.
+    DosFileSystem();
+    // Current directory given as a POSIX path (tests).
+    explicit DosFileSystem(std::string currentPosixDir);
+
+    // The POSIX path for a DOS path. Each component is matched against the
+    // directory case-insensitively (an exact match first); a component that
+    // matches nothing is kept as written, so new files get the name as given.
+    std::string resolve(std::string_view dosPath) const;
+
+    // Find-first for normal files: directories and hidden files are absent.
+    bool findFirst(std::string_view dosPath) const;
+    void remove(std::string_view dosPath);                       // throws DosError
+    // Atomic replace of `to` by `from`.
+    void rename(std::string_view from, std::string_view to);     // throws DosError
+    void selectDrive(char letter);                               // throws DosError
+    void changeDirectory(std::string_view dosPath);              // throws DosError
+    std::int64_t fileLength(std::string_view dosPath) const;     // throws DosError
+
+    // The current directory as a POSIX path.
+    const std::string& currentDirectory() const { return currentDir_; }
+
+private:
+    std::string driveRoot(char letter) const;
+    std::string currentDir_;
+};
+
+// One open file channel. Closed by its destructor.
+class DosFile {
+public:
+    // The open modes of openShared.
+    static constexpr int kBinaryRead = 2;
+    static constexpr int kTextRead = 3;
+    static constexpr int kTextWrite = 4;   // created or emptied
+    static constexpr int kTextAppend = 5;  // created if missing
+    static constexpr int kRecords = 1;     // any other value: fixed-length records
+
+    DosFile() = default;
+    DosFile(const DosFile&) = delete;
+    DosFile& operator=(const DosFile&) = delete;
+    DosFile(DosFile&& other) noexcept;
+    DosFile& operator=(DosFile&& other) noexcept;
+    ~DosFile();
+
+    // Opens in shared mode. A file that another process holds under an
+    // exclusive lock is refused with 70. Records mode creates a missing file.
+    void open(const DosFileSystem& fs, std::string_view dosPath, int mode, int recordLength = 128);
+    bool isOpen() const { return file_ != nullptr; }
+    void close();
+
+    // Text: one line without its CR LF (a lone LF also ends a line).
+    // Throws DosError(62) when already at the end of the file.
+    std::string readLine();
+    bool atEnd();
+    void writeLine(std::string_view text);  // appends CR LF
+    void write(std::string_view bytes);
+
+    // Records, 1-based. readRecord returns false past the end of the file.
+    bool readRecord(int number, std::string& bytes);
+    void writeRecord(int number, std::string_view bytes);
+    int recordLength() const { return recordLength_; }
+
+    std::int64_t length();
+    // Flushes to the disk (fsync).
+    void flushToDisk();
+
+private:
+    std::FILE* file_ = nullptr;
+    int recordLength_ = 128;
+};
+
+}  // namespace ostlin

@@ -1,0 +1,103 @@
+// The services of the PC and its BIOS that the door relies on, as interfaces:
+// clock, local console (keyboard, speaker, presenter), serial driver layer,
+// random source, and the one blocking wait of the program.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "platform/video_memory.h"
+
+namespace ostlin {
+
+struct ClockReading {
+    int year = 1996;
+    int month = 1;
+    int day = 1;
+    int hour = 0;
+    int minute = 0;
+    int second = 0;
+    int millisecond = 0;
+};
+
+class Clock {
+public:
+    virtual ~Clock() = default;
+    virtual ClockReading now() = 0;
+};
+
+// The local console: keyboard, speaker and the presenter of the video memory.
+class Console {
+public:
+    virtual ~Console() = default;
+    // One key without waiting: "" when none, one byte, or byte 0 and a scan
+    // code for function and cursor keys (F1..F4 are scan codes 59..62).
+    virtual std::string readKey() = 0;
+    virtual bool keyWaiting() = 0;
+    virtual void tone(int hertz, int milliseconds) = 0;
+    // Shows the cells that changed since the last call.
+    virtual void present(const VideoMemory& video) = 0;
+    // Descriptor that becomes readable when a key may be waiting, or -1.
+    virtual int pollFd() const = 0;
+};
+
+// The serial driver layer: the caller's line, whatever endpoint it leads to.
+class SerialDriver {
+public:
+    virtual ~SerialDriver() = default;
+    // Port 0 leaves the channel closed. With fossil, irqResult receives the
+    // driver's answer: 0x1954 when the driver is present and initialised.
+    // Returns false when the port could not be opened (direct mode).
+    virtual bool open(int port, int& irqResult, int dataBits, int parity, std::int32_t rate,
+                      int flowControl, bool fossil) = 0;
+    virtual void watchCarrier(int mode) = 0;
+    // Sends every byte in order; stops and raises the carrier-lost event when
+    // the carrier is found gone.
+    virtual void send(std::string_view bytes) = 0;
+    virtual bool waiting() = 0;
+    virtual std::uint8_t read() = 0;
+    virtual void setDtr(bool on) = 0;
+    virtual void close() = 0;
+    virtual bool isOpen() const = 0;
+    // The pending carrier-lost event.
+    virtual bool carrierLost() const = 0;
+    // Descriptor to wait on for received bytes or a hangup, or -1.
+    virtual int pollFd() const = 0;
+    // A short description of the endpoint for messages ("listen:127.0.0.1:2323").
+    virtual std::string describe() const = 0;
+};
+
+// The random generator behind the court's dice.
+class RandomSource {
+public:
+    virtual ~RandomSource() = default;
+    virtual void reseed(std::uint32_t seed) = 0;
+    // A uniform number in [0, 1).
+    virtual double next() = 0;
+};
+
+// Everything the door needs of the machine. Files are reached through the
+// DOS file layer (dos_files.h), which works on real files in both the real and
+// the simulated platform.
+class Platform {
+public:
+    virtual ~Platform() = default;
+    virtual Clock& clock() = 0;
+    virtual Console& console() = 0;
+    virtual SerialDriver& serial() = 0;
+    virtual RandomSource& random() = 0;
+    VideoMemory& video() { return video_; }
+    // Blocks until a local key or caller input may be waiting, the caller
+    // hangs up, or the timeout passes. Presents the video memory first.
+    virtual void waitForInput(std::chrono::milliseconds timeout) = 0;
+    // A pause of whole seconds that a local key ends early; the key stays
+    // waiting.
+    virtual void pause(int seconds) = 0;
+
+private:
+    VideoMemory video_;
+};
+
+}  // namespace ostlin

@@ -1,0 +1,46 @@
+// The real platform on a POSIX host: the system clock, the terminal console,
+// the serial endpoints, and a wait that sleeps in poll().
+#pragma once
+
+#include <memory>
+#include <random>
+
+#include "platform/platform.h"
+
+namespace ostlin {
+
+class SystemClock : public Clock {
+public:
+    ClockReading now() override;
+};
+
+class StandardRandom : public RandomSource {
+public:
+    void reseed(std::uint32_t seed) override { engine_.seed(seed); }
+    double next() override { return std::uniform_real_distribution<double>(0.0, 1.0)(engine_); }
+
+private:
+    std::mt19937 engine_{0};
+};
+
+class PosixPlatform : public Platform {
+public:
+    PosixPlatform(std::unique_ptr<Console> console, std::unique_ptr<SerialDriver> serial);
+    // The console and serial driver for this run, from the environment.
+    PosixPlatform();
+
+    Clock& clock() override { return clock_; }
+    Console& console() override { return *console_; }
+    SerialDriver& serial() override { return *serial_; }
+    RandomSource& random() override { return random_; }
+    void waitForInput(std::chrono::milliseconds timeout) override;
+    void pause(int seconds) override;
+
+private:
+    SystemClock clock_;
+    StandardRandom random_;
+    std::unique_ptr<Console> console_;
+    std::unique_ptr<SerialDriver> serial_;
+};
+
+}  // namespace ostlin
