@@ -30,8 +30,13 @@ void fileStep(Session& s, Step&& step) {
 
 [[noreturn]] void failSession(Session& s, std::string_view message, int code);
 
-// Ends the session with "Carrier Lost!!, Terminating..." when the serial
-// channel has raised the carrier-lost event; otherwise returns.
+// The carrier-lost handler: ends the session with "Carrier Lost!!,
+// Terminating..." and writes the player back. Does nothing while the session
+// is already failing or exiting.
+void carrierLost(Session& s);
+
+// Runs the installed carrier-lost handler when the serial channel has raised
+// the carrier-lost event; otherwise returns.
 void checkCarrier(Session& s);
 
 }  // namespace ostlin

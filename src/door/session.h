@@ -19,6 +19,9 @@ struct Session {
     DoorContext ctx;
     PlayerRecord player;
     TerminalState term;
+    // The carrier-lost handler, installed when the serial channel is opened;
+    // run by the serial operations as soon as the driver raises the event.
+    void (*carrierLostHandler)(Session&) = nullptr;
 };
 
 // Thrown by endSession once the session is over; caught in main (or a test),

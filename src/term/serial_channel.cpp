@@ -1,0 +1,45 @@
+// Session-level serial operations: nothing happens in a local session or on a
+// closed channel, and a raised carrier-lost event runs the installed handler
+// before the caller's next step.
+#include "term/serial_channel.h"
+
+namespace ostlin {
+
+namespace {
+
+bool channelUsable(Session& s) { return s.ctx.local != 1 && s.platform.serial().isOpen(); }
+
+void actOnCarrier(Session& s) {
+    if (s.platform.serial().carrierLost() && s.carrierLostHandler != nullptr) s.carrierLostHandler(s);
+}
+
+}  // namespace
+
+void serialSend(Session& s, std::string_view bytes) {
+    if (!channelUsable(s) || s.platform.serial().carrierLost()) return;
+    s.platform.serial().send(bytes);
+    actOnCarrier(s);
+}
+
+bool serialWaiting(Session& s) {
+    if (!channelUsable(s)) return false;
+    const bool waiting = s.platform.serial().waiting();
+    actOnCarrier(s);
+    return waiting;
+}
+
+std::uint8_t serialRead(Session& s) {
+    if (!channelUsable(s)) return 0;
+    return s.platform.serial().read();
+}
+
+void serialSetDtr(Session& s, bool on) {
+    if (!channelUsable(s)) return;
+    s.platform.serial().setDtr(on);
+}
+
+void serialClose(Session& s) {
+    if (s.platform.serial().isOpen()) s.platform.serial().close();
+}
+
+}  // namespace ostlin
