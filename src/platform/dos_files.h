@@ -4,7 +4,6 @@
 #pragma once
 
 #include <cstdint>
-#include <cstdio>
 #include <exception>
 #include <string>
 #include <string_view>
@@ -55,10 +54,14 @@ public:
 
     // The current directory as a POSIX path.
     const std::string& currentDirectory() const { return currentDir_; }
+    // The selected drive letter, or 0 while none has been selected (the
+    // drive of a POSIX path: its root is /).
+    char currentDrive() const { return currentDrive_; }
 
 private:
     std::string driveRoot(char letter) const;
     std::string currentDir_;
+    char currentDrive_ = 0;
 };
 
 // One open file channel. Closed by its destructor.
@@ -81,17 +84,20 @@ public:
     // Opens in shared mode. A file that another process holds under an
     // exclusive lock is refused with 70. Records mode creates a missing file.
     void open(const DosFileSystem& fs, std::string_view dosPath, int mode, int recordLength = 128);
-    bool isOpen() const { return file_ != nullptr; }
+    bool isOpen() const { return fd_ >= 0; }
     void close();
 
-    // Text: one line without its CR LF (a lone LF also ends a line).
+    // Text: one line without its CR LF (a lone LF or CR also ends a line; a
+    // Ctrl-Z ends the file, as DOS text files may carry one). Lines longer
+    // than a BASIC string (32767 bytes) are cut there.
     // Throws DosError(62) when already at the end of the file.
     std::string readLine();
     bool atEnd();
     void writeLine(std::string_view text);  // appends CR LF
     void write(std::string_view bytes);
 
-    // Records, 1-based. readRecord returns false past the end of the file.
+    // Records, 1-based. readRecord returns false past the end of the file; a
+    // partial last record is filled up with zero bytes.
     bool readRecord(int number, std::string& bytes);
     void writeRecord(int number, std::string_view bytes);
     int recordLength() const { return recordLength_; }
@@ -101,8 +107,13 @@ public:
     void flushToDisk();
 
 private:
-    std::FILE* file_ = nullptr;
+    bool fillBuffer();
+    int fd_ = -1;
+    int mode_ = 0;
     int recordLength_ = 128;
+    std::string buffer_;  // text read-ahead
+    std::size_t bufferPos_ = 0;
+    bool endOfText_ = false;
 };
 
 }  // namespace ostlin

@@ -1,0 +1,272 @@
+// The DOS file layer against real files: path resolution, open modes, lines,
+// records, the sharing refusal and the error numbers.
+#include "platform/dos_files.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <cerrno>
+#include <cstdlib>
+#include <functional>
+
+#include "support/lock_holder.h"
+#include "support/temp_dir.h"
+
+namespace ostlin {
+namespace {
+
+using test::readFile;
+using test::TempDir;
+using test::writeFile;
+
+int errorOf(const std::function<void()>& step) {
+    try {
+        step();
+    } catch (const DosError& e) {
+        return e.number();
+    }
+    return 0;
+}
+
+// Sets an environment variable for one test.
+class ScopedEnv {
+public:
+    ScopedEnv(const char* name, const std::string& value) : name_(name) { ::setenv(name, value.c_str(), 1); }
+    ~ScopedEnv() { ::unsetenv(name_); }
+
+private:
+    const char* name_;
+};
+
+TEST(DosFileSystem, ResolvesComponentsCaseBlindPreferringExactMatch) {
+    TempDir dir;
+    test::makeDirectory(dir / "Lord");
+    writeFile(dir / "Lord/Player.dat", "x");
+    writeFile(dir / "Lord/info.1", "lower");
+    writeFile(dir / "Lord/INFO.1", "upper");
+    DosFileSystem fs(dir.path());
+
+    EXPECT_EQ(fs.resolve("LORD\\PLAYER.DAT"), dir / "Lord/Player.dat");
+    EXPECT_EQ(fs.resolve("lord/player.DAT"), dir / "Lord/Player.dat");
+    EXPECT_EQ(fs.resolve("LORD\\info.1"), dir / "Lord/info.1");
+    EXPECT_EQ(fs.resolve("LORD\\INFO.1"), dir / "Lord/INFO.1");
+    // A name that matches nothing is kept as written, so new files get it.
+    EXPECT_EQ(fs.resolve("LORD\\INFO$$$$.1"), dir / "Lord/INFO$$$$.1");
+    EXPECT_EQ(fs.resolve(".\\LORD\\..\\LORD\\PLAYER.DAT"), dir / "Lord/Player.dat");
+}
+
+TEST(DosFileSystem, UpperCasedPosixPathFindsTheRealDirectory) {
+    TempDir dir;
+    test::makeDirectory(dir / "srv/bbs/lord");
+    writeFile(dir / "srv/bbs/lord/PLAYER.DAT", "x");
+    DosFileSystem fs("/");
+    std::string upperPath;
+    for (char c : dir.path() + "/srv/bbs/lord/player.dat") upperPath += static_cast<char>(std::toupper(c));
+
+    EXPECT_EQ(fs.resolve(upperPath), dir / "srv/bbs/lord/PLAYER.DAT");
+    EXPECT_TRUE(fs.findFirst(upperPath));
+}
+
+TEST(DosFileSystem, DriveLettersMapThroughTheEnvironment) {
+    TempDir dir;
+    test::makeDirectory(dir / "lord");
+    writeFile(dir / "lord/PLAYER.DAT", "x");
+    ScopedEnv drive("OSTLIN_DRIVE_C", dir.path());
+    DosFileSystem fs("/");
+
+    EXPECT_EQ(fs.resolve("C:\\LORD\\PLAYER.DAT"), dir / "lord/PLAYER.DAT");
+    EXPECT_EQ(fs.resolve("c:/lord/player.dat"), dir / "lord/PLAYER.DAT");
+    // An unmapped drive is the host root.
+    EXPECT_EQ(fs.resolve("Q:\\TMP"), "/tmp");
+
+    fs.selectDrive('c');
+    fs.changeDirectory("C:\\LORD");
+    EXPECT_EQ(fs.currentDirectory(), dir / "lord");
+    EXPECT_EQ(fs.resolve("PLAYER.DAT"), dir / "lord/PLAYER.DAT");
+    // A rooted path without a drive is on the selected drive.
+    EXPECT_EQ(fs.resolve("\\LORD\\PLAYER.DAT"), dir / "lord/PLAYER.DAT");
+    EXPECT_EQ(errorOf([&] { fs.changeDirectory("C:\\NOWHERE"); }), 76);
+    EXPECT_EQ(fs.currentDirectory(), dir / "lord");
+}
+
+TEST(DosFileSystem, FindFirstSeesOnlyNormalFiles) {
+    TempDir dir;
+    test::makeDirectory(dir / "SUB");
+    writeFile(dir / "ZIVIRU1.DAT", "");
+    writeFile(dir / ".HIDDEN", "x");
+    DosFileSystem fs(dir.path());
+
+    EXPECT_TRUE(fs.findFirst("ziviru1.dat"));
+    EXPECT_FALSE(fs.findFirst("SUB"));
+    EXPECT_FALSE(fs.findFirst(".HIDDEN"));
+    EXPECT_FALSE(fs.findFirst("MISSING.DAT"));
+    EXPECT_FALSE(fs.findFirst("NODIR\\ZIVIRU1.DAT"));
+    EXPECT_TRUE(fs.findFirst("ZIV*.DAT"));
+    EXPECT_FALSE(fs.findFirst("S?B"));
+}
+
+TEST(DosFile, TextLinesEndAtCrLfLfOrCrAndAtCtrlZ) {
+    TempDir dir;
+    writeFile(dir / "T.TXT", std::string("one\r\ntwo\nthree\rfour\r\n\r\nlast\x1A" "garbage", 36));
+    DosFileSystem fs(dir.path());
+    DosFile file;
+    file.open(fs, "T.TXT", DosFile::kTextRead);
+    std::vector<std::string> lines;
+    while (!file.atEnd()) lines.push_back(file.readLine());
+    EXPECT_EQ(lines, (std::vector<std::string>{"one", "two", "three", "four", "", "last"}));
+    EXPECT_EQ(errorOf([&] { file.readLine(); }), 62);
+}
+
+TEST(DosFile, LastLineWithoutLineEndIsRead) {
+    TempDir dir;
+    writeFile(dir / "T.TXT", "a\r\nb");
+    DosFileSystem fs(dir.path());
+    DosFile file;
+    file.open(fs, "T.TXT", DosFile::kTextRead);
+    EXPECT_EQ(file.readLine(), "a");
+    EXPECT_EQ(file.readLine(), "b");
+    EXPECT_TRUE(file.atEnd());
+}
+
+TEST(DosFile, OverlongLineIsCutAtTheStringLimit) {
+    TempDir dir;
+    writeFile(dir / "BIG.TXT", std::string(100000, 'x') + "\r\nnext\r\n");
+    DosFileSystem fs(dir.path());
+    DosFile file;
+    file.open(fs, "BIG.TXT", DosFile::kTextRead);
+    EXPECT_EQ(file.readLine().size(), 32767u);
+    EXPECT_EQ(file.readLine(), "next");
+}
+
+TEST(DosFile, WriteEmptiesAndAppendExtends) {
+    TempDir dir;
+    writeFile(dir / "LOG.TXT", "old contents\r\n");
+    DosFileSystem fs(dir.path());
+    {
+        DosFile file;
+        file.open(fs, "log.txt", DosFile::kTextWrite);
+        file.writeLine("first");
+    }
+    EXPECT_EQ(readFile(dir / "LOG.TXT"), "first\r\n");
+    {
+        DosFile file;
+        file.open(fs, "LOG.TXT", DosFile::kTextAppend);
+        file.writeLine("second");
+        file.flushToDisk();
+    }
+    EXPECT_EQ(readFile(dir / "LOG.TXT"), "first\r\nsecond\r\n");
+    {
+        DosFile file;
+        file.open(fs, "NEW.TXT", DosFile::kTextAppend);
+        file.writeLine("created");
+    }
+    EXPECT_EQ(readFile(dir / "NEW.TXT"), "created\r\n");
+}
+
+TEST(DosFile, RecordsReadWriteAndGrow) {
+    TempDir dir;
+    writeFile(dir / "R.DAT", std::string("AAAABBBBCC", 10));
+    DosFileSystem fs(dir.path());
+    DosFile file;
+    file.open(fs, "R.DAT", DosFile::kRecords, 4);
+    std::string bytes;
+    ASSERT_TRUE(file.readRecord(2, bytes));
+    EXPECT_EQ(bytes, "BBBB");
+    ASSERT_TRUE(file.readRecord(3, bytes));
+    EXPECT_EQ(bytes, std::string("CC\0\0", 4));
+    EXPECT_FALSE(file.readRecord(4, bytes));
+    EXPECT_EQ(bytes, std::string("CC\0\0", 4));
+
+    file.writeRecord(2, "XY");
+    file.writeRecord(5, "EEEE");
+    EXPECT_EQ(file.length(), 20);
+    file.close();
+    EXPECT_EQ(readFile(dir / "R.DAT"), std::string("AAAAXY\0\0CC\0\0\0\0\0\0EEEE", 20));
+}
+
+TEST(DosFile, RecordsOnReadOnlyFileReadButRefuseWrites) {
+    if (::geteuid() == 0) GTEST_SKIP() << "root ignores file permissions";
+    TempDir dir;
+    writeFile(dir / "R.DAT", "ABCD");
+    ::chmod((dir / "R.DAT").c_str(), 0444);
+    DosFileSystem fs(dir.path());
+    DosFile file;
+    file.open(fs, "R.DAT", DosFile::kRecords, 4);
+    std::string bytes;
+    ASSERT_TRUE(file.readRecord(1, bytes));
+    EXPECT_EQ(bytes, "ABCD");
+    EXPECT_NE(errorOf([&] { file.writeRecord(1, "WXYZ"); }), 0);
+    EXPECT_EQ(readFile(dir / "R.DAT"), "ABCD");
+}
+
+TEST(DosFile, OpenFailuresCarryDosNumbers) {
+    TempDir dir;
+    test::makeDirectory(dir / "SUB");
+    writeFile(dir / "FILE", "x");
+    DosFileSystem fs(dir.path());
+    struct Case {
+        const char* path;
+        int mode;
+        int number;
+    };
+    const Case cases[] = {
+        {"MISSING.DAT", DosFile::kTextRead, 53},
+        {"MISSING.DAT", DosFile::kBinaryRead, 53},
+        {"NODIR\\X.DAT", DosFile::kTextRead, 76},
+        {"NODIR\\X.DAT", DosFile::kTextWrite, 76},
+        {"SUB", DosFile::kTextRead, 75},
+        {"FILE\\X", DosFile::kTextRead, 76},
+    };
+    for (const Case& c : cases) {
+        DosFile file;
+        EXPECT_EQ(errorOf([&] { file.open(fs, c.path, c.mode); }), c.number) << c.path << " mode " << c.mode;
+        EXPECT_FALSE(file.isOpen());
+    }
+}
+
+TEST(DosFile, ExclusiveLockOfAnotherProcessRefusesWithoutTruncating) {
+    TempDir dir;
+    writeFile(dir / "INFO.1", "keep me\r\n");
+    DosFileSystem fs(dir.path());
+    {
+        test::LockHolder holder(dir / "INFO.1", -1);
+        for (int mode : {DosFile::kTextRead, DosFile::kTextWrite, DosFile::kTextAppend, DosFile::kRecords}) {
+            DosFile file;
+            EXPECT_EQ(errorOf([&] { file.open(fs, "INFO.1", mode); }), 70) << "mode " << mode;
+        }
+    }
+    EXPECT_EQ(readFile(dir / "INFO.1"), "keep me\r\n");
+    DosFile file;
+    file.open(fs, "INFO.1", DosFile::kTextRead);
+    EXPECT_EQ(file.readLine(), "keep me");
+}
+
+TEST(DosFileSystem, RenameReplacesAndRemoveDeletes) {
+    TempDir dir;
+    writeFile(dir / "INFO.1", "old");
+    writeFile(dir / "INFO$$$$.1", "new");
+    DosFileSystem fs(dir.path());
+    fs.rename("INFO$$$$.1", "info.1");
+    EXPECT_EQ(readFile(dir / "INFO.1"), "new");
+    EXPECT_FALSE(test::pathExists(dir / "INFO$$$$.1"));
+    EXPECT_EQ(fs.fileLength("INFO.1"), 3);
+
+    fs.remove("INFO.1");
+    EXPECT_FALSE(test::pathExists(dir / "INFO.1"));
+    EXPECT_EQ(errorOf([&] { fs.remove("INFO.1"); }), 53);
+    EXPECT_EQ(errorOf([&] { fs.rename("GONE", "INFO.1"); }), 53);
+    EXPECT_EQ(errorOf([&] { (void)fs.fileLength("GONE"); }), 53);
+}
+
+TEST(DosErrorFromErrno, MapsTheUsualFailures) {
+    const std::pair<int, int> cases[] = {
+        {ENOENT, 53}, {EACCES, 70}, {EPERM, 70}, {EWOULDBLOCK, 70}, {EROFS, 70}, {EISDIR, 75},
+        {ENOTDIR, 76}, {ENOSPC, 61}, {EIO, 57}, {EMFILE, 67}, {ENAMETOOLONG, 64}, {EEXIST, 58},
+    };
+    for (const auto& [error, number] : cases) EXPECT_EQ(dosErrorFromErrno(error), number) << "errno " << error;
+}
+
+}  // namespace
+}  // namespace ostlin
