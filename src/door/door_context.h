@@ -58,10 +58,13 @@ struct DoorContext {
     std::int16_t lastShownMinutes = 0;
     std::string lastStatusText;
 
-    // Exit bookkeeping: endSession runs its write-back at most once, and the
-    // fatal path never re-enters itself.
+    // Exit bookkeeping: endSession runs its write-back at most once; once the
+    // fatal path has begun a lost carrier no longer starts another one; and
+    // a failure while the error log is written drops the log line instead of
+    // entering the fatal path again.
     std::int16_t exiting = 0;
     std::int16_t failing = 0;
+    std::int16_t writingLog = 0;
 };
 
 }  // namespace ostlin

@@ -67,6 +67,13 @@ public:
     virtual int pollFd() const = 0;
     // A short description of the endpoint for messages ("listen:127.0.0.1:2323").
     virtual std::string describe() const = 0;
+    // After a failed open: why it failed, naming the port and its endpoint.
+    virtual std::string openFailure() const { return {}; }
+    // After a failed open: the port's endpoint setting could not be understood.
+    virtual bool settingMalformed() const { return false; }
+    // What open(port) will wait for before it returns ("" when it returns at
+    // once), so the local console can say so beforehand.
+    virtual std::string openNotice(int /*port*/) const { return {}; }
 };
 
 // The random generator behind the court's dice.

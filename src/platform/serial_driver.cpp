@@ -1,30 +1,558 @@
 #include "platform/serial_driver.h"
 
+#include <fcntl.h>
+#include <netdb.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <sys/socket.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <ctime>
+#include <optional>
+
+#include "platform/serial_endpoint.h"
+#include "platform/telnet_channel.h"
+
 namespace ostlin {
 
 namespace {
 
-// No endpoint: every open fails.
-class NoSerialDriver : public SerialDriver {
-public:
-    bool open(int port, int& irqResult, int, int, std::int32_t, int, bool fossil) override {
-        if (fossil) irqResult = 0;
-        return port == 0;
+// Set by the SIGHUP handler: the controlling terminal or the BBS has hung
+// up. A signal can only reach process-wide state, so this is not in the driver.
+volatile std::sig_atomic_t hangupSignalled = 0;
+
+void onHangupSignal(int) { hangupSignalled = 1; }
+
+// A write to a closed connection must be an error result, never the end of
+// the process; a hangup must reach the session so it can write the player back.
+void installSignalHandlers() {
+    std::signal(SIGPIPE, SIG_IGN);
+    struct sigaction action {};
+    action.sa_handler = onHangupSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = 0;  // no SA_RESTART: a blocked write or wait returns at once
+    sigaction(SIGHUP, &action, nullptr);
+}
+
+long long monotonicMs() {
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return now.tv_sec * 1000LL + now.tv_nsec / 1'000'000;
+}
+
+std::optional<speed_t> speedFor(std::int32_t rate) {
+    struct Entry {
+        std::int32_t rate;
+        speed_t speed;
+    };
+    static constexpr Entry kSpeeds[] = {
+        {50, B50},         {75, B75},         {110, B110},       {134, B134},       {150, B150},
+        {200, B200},       {300, B300},       {600, B600},       {1200, B1200},     {1800, B1800},
+        {2400, B2400},     {4800, B4800},     {9600, B9600},     {19200, B19200},   {38400, B38400},
+        {57600, B57600},   {115200, B115200}, {230400, B230400}, {460800, B460800}, {921600, B921600},
+    };
+    for (const Entry& e : kSpeeds) {
+        if (e.rate == rate) return e.speed;
     }
-    void watchCarrier(int) override {}
-    void send(std::string_view) override {}
-    bool waiting() override { return false; }
-    std::uint8_t read() override { return 0; }
-    void setDtr(bool) override {}
-    void close() override {}
-    bool isOpen() const override { return false; }
-    bool carrierLost() const override { return false; }
-    int pollFd() const override { return -1; }
-    std::string describe() const override { return "none"; }
+    return std::nullopt;
+}
+
+bool fossilCanSet(std::int32_t rate) {
+    return rate == 0 || rate == 300 || rate == 1200 || rate == 2400 || rate == 4800 || rate == 9600 ||
+           rate == 19200 || rate == 38400;
+}
+
+bool isSocket(int fd) {
+    int type = 0;
+    socklen_t length = sizeof type;
+    return getsockopt(fd, SOL_SOCKET, SO_TYPE, &type, &length) == 0;
+}
+
+bool isTcpSocket(int fd) {
+    int type = 0;
+    socklen_t length = sizeof type;
+    if (getsockopt(fd, SOL_SOCKET, SO_TYPE, &type, &length) != 0 || type != SOCK_STREAM) return false;
+    sockaddr_storage address{};
+    socklen_t addressLength = sizeof address;
+    if (getsockname(fd, reinterpret_cast<sockaddr*>(&address), &addressLength) != 0) return false;
+    return address.ss_family == AF_INET || address.ss_family == AF_INET6;
+}
+
+std::string errnoText(int error) { return std::strerror(error); }
+
+// Turns a setting into text that is safe to put on one line of a log.
+std::string printable(std::string_view text) {
+    std::string out;
+    for (char c : text) out += static_cast<unsigned char>(c) < 32 || c == 127 ? '?' : c;
+    return out;
+}
+
+class PosixSerialDriver : public SerialDriver {
+public:
+    ~PosixSerialDriver() override { close(); }
+
+    bool open(int port, int& irqResult, int dataBits, int parity, std::int32_t rate, int flowControl,
+              bool fossil) override;
+    void watchCarrier(int mode) override { watching_ = mode == 2; }
+    void send(std::string_view bytes) override;
+    bool waiting() override;
+    std::uint8_t read() override;
+    void setDtr(bool on) override;
+    void close() override;
+    bool isOpen() const override { return open_; }
+    bool carrierLost() const override { return lost_; }
+    int pollFd() const override { return open_ && !lost_ && !hungUp_ ? inFd_ : -1; }
+    std::string describe() const override { return description_; }
+    std::string openFailure() const override { return failure_; }
+    bool settingMalformed() const override { return malformed_; }
+    std::string openNotice(int port) const override;
+
+private:
+    bool openEndpoint(const SerialEndpoint& endpoint, std::int32_t rate, int flowControl, bool fossil);
+    bool openDevice(const std::string& path, std::int32_t rate, int flowControl);
+    bool openDescriptor(int fd);
+    bool openStdio();
+    bool openConnect(const SerialEndpoint& endpoint);
+    bool openListen(const SerialEndpoint& endpoint);
+    bool applyLineSettings(int fd, std::int32_t rate, int flowControl);
+    void makeRaw(int fd);
+    void noteModemLines(int fd);
+    bool fail(std::string why);
+
+    void loseCarrier() { lost_ = true; }
+    bool carrierGone();
+    bool writeAll(std::string_view bytes);
+    void receiveSome();
+    void closeOwnSocket();
+
+    int inFd_ = -1;
+    int outFd_ = -1;
+    bool open_ = false;
+    bool watching_ = false;
+    bool lost_ = false;
+    bool hungUp_ = false;
+    bool socket_ = false;      // inFd_ is a socket (sends use MSG_NOSIGNAL)
+    bool ownSocket_ = false;   // a connection the door made or accepted itself
+    bool stdio_ = false;
+    bool closeFd_ = false;     // close inFd_ when the channel closes
+    bool modemLines_ = false;  // DCD and DTR can be read and set
+    int savedModemLines_ = 0;
+    std::optional<termios> savedSettings_;
+    int settingsFd_ = -1;
+    long long dtrDroppedAtMs_ = -1;
+    std::optional<TelnetChannel> telnet_;
+    std::string inbox_;
+    std::size_t inboxPos_ = 0;
+    std::string description_ = "none";
+    std::string failure_;
+    bool malformed_ = false;
 };
+
+bool PosixSerialDriver::fail(std::string why) {
+    failure_ = std::move(why);
+    return false;
+}
+
+std::string PosixSerialDriver::openNotice(int port) const {
+    if (port < 1) return {};
+    std::string error;
+    const auto endpoint = parseSerialEndpoint(serialEndpointSetting(port), error);
+    if (!endpoint || endpoint->kind != SerialEndpoint::Kind::Listen) return {};
+    return "Waiting for a telnet caller on " + endpoint->describe().substr(7) + " ...";
+}
+
+bool PosixSerialDriver::open(int port, int& irqResult, int, int, std::int32_t rate, int flowControl, bool fossil) {
+    failure_.clear();
+    malformed_ = false;
+    if (fossil) irqResult = 0;
+    if (port == 0) return true;
+    const std::string portName = "COM" + std::to_string(port);
+    if (port < 0) return fail("Serial port " + portName + " does not exist");
+    const std::string setting = serialEndpointSetting(port);
+    std::string error;
+    const auto endpoint = parseSerialEndpoint(setting, error);
+    if (!endpoint) {
+        malformed_ = true;
+        return fail("Invalid setting OSTLIN_COM" + std::to_string(port) + "=\"" + printable(setting) + "\": " + error);
+    }
+    description_ = endpoint->describe();
+    // A FOSSIL driver that cannot set the rate stays uninitialised.
+    if (fossil && !fossilCanSet(rate)) {
+        return fail("Serial port " + portName + " (" + description_ + "): rate " + std::to_string(rate) +
+                    " cannot be set");
+    }
+    installSignalHandlers();
+    hangupSignalled = 0;
+    lost_ = hungUp_ = false;
+    if (!openEndpoint(*endpoint, rate, flowControl, fossil)) {
+        failure_ = "Serial port " + portName + " (" + description_ + ") cannot be opened: " + failure_;
+        return false;
+    }
+    const bool telnet = endpoint->protocol == SerialEndpoint::Protocol::Telnet ||
+                        (endpoint->protocol == SerialEndpoint::Protocol::Auto &&
+                         (endpoint->kind == SerialEndpoint::Kind::Listen ||
+                          (endpoint->kind == SerialEndpoint::Kind::Descriptor && isTcpSocket(inFd_))));
+    if (telnet) {
+        telnet_.emplace(endpoint->kind == SerialEndpoint::Kind::Listen);
+        writeAll(telnet_->takeOutgoing());
+    }
+    open_ = true;
+    if (fossil) irqResult = 0x1954;
+    return true;
+}
+
+bool PosixSerialDriver::openEndpoint(const SerialEndpoint& endpoint, std::int32_t rate, int flowControl,
+                                     bool fossil) {
+    switch (endpoint.kind) {
+        case SerialEndpoint::Kind::Device:
+            // A FOSSIL driver's flow control is off; it keeps its rate at 0.
+            return openDevice(endpoint.path, rate, fossil ? 0 : flowControl);
+        case SerialEndpoint::Kind::Descriptor:
+            return openDescriptor(endpoint.fd);
+        case SerialEndpoint::Kind::Stdio:
+            return openStdio();
+        case SerialEndpoint::Kind::Connect:
+            return openConnect(endpoint);
+        case SerialEndpoint::Kind::Listen:
+            return openListen(endpoint);
+    }
+    return false;
+}
+
+void PosixSerialDriver::noteModemLines(int fd) {
+    modemLines_ = ioctl(fd, TIOCMGET, &savedModemLines_) == 0;
+}
+
+// Raw bytes both ways on a terminal line, its rate and flow control kept.
+void PosixSerialDriver::makeRaw(int fd) {
+    termios settings{};
+    if (tcgetattr(fd, &settings) != 0) return;
+    savedSettings_ = settings;
+    settingsFd_ = fd;
+    const speed_t in = cfgetispeed(&settings);
+    const speed_t out = cfgetospeed(&settings);
+    const tcflag_t flow = settings.c_iflag & (IXON | IXOFF);
+    cfmakeraw(&settings);
+    settings.c_iflag |= flow;
+    cfsetispeed(&settings, in);
+    cfsetospeed(&settings, out);
+    settings.c_cc[VMIN] = 1;
+    settings.c_cc[VTIME] = 0;
+    tcsetattr(fd, TCSANOW, &settings);
+}
+
+bool PosixSerialDriver::applyLineSettings(int fd, std::int32_t rate, int flowControl) {
+    termios settings{};
+    if (tcgetattr(fd, &settings) != 0) return fail("not a serial line: " + errnoText(errno));
+    std::optional<speed_t> speed;
+    if (rate != 0) {
+        speed = speedFor(rate);
+        if (!speed) return fail("rate " + std::to_string(rate) + " is not supported");
+    }
+    savedSettings_ = settings;
+    settingsFd_ = fd;
+    cfmakeraw(&settings);
+    settings.c_cflag &= ~(PARENB | CSTOPB | CSIZE | CRTSCTS);
+    settings.c_cflag |= CS8 | CREAD | CLOCAL;  // the carrier is watched through DCD
+    settings.c_iflag &= ~(IXON | IXOFF | IXANY);
+    if (flowControl == 1 || flowControl == 3) settings.c_iflag |= IXON | IXOFF;
+    if (flowControl == 2 || flowControl == 3) settings.c_cflag |= CRTSCTS;
+    settings.c_cc[VMIN] = 1;
+    settings.c_cc[VTIME] = 0;
+    if (speed) {
+        cfsetispeed(&settings, *speed);
+        cfsetospeed(&settings, *speed);
+    }
+    if (tcsetattr(fd, TCSANOW, &settings) != 0) return fail("line settings refused: " + errnoText(errno));
+    return true;
+}
+
+bool PosixSerialDriver::openDevice(const std::string& path, std::int32_t rate, int flowControl) {
+    const int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return fail(errnoText(errno));
+    if (!applyLineSettings(fd, rate, flowControl)) {
+        ::close(fd);
+        savedSettings_.reset();
+        return false;
+    }
+    noteModemLines(fd);
+    if (modemLines_) {
+        int dtrRts = TIOCM_DTR | TIOCM_RTS;
+        ioctl(fd, TIOCMBIS, &dtrRts);
+    }
+    inFd_ = outFd_ = fd;
+    closeFd_ = true;
+    return true;
+}
+
+bool PosixSerialDriver::openDescriptor(int fd) {
+    if (fcntl(fd, F_GETFD) < 0) return fail("not an open descriptor");
+    inFd_ = outFd_ = fd;
+    closeFd_ = true;
+    socket_ = isSocket(fd);
+    if (!socket_ && isatty(fd)) {
+        makeRaw(fd);
+        noteModemLines(fd);
+    }
+    return true;
+}
+
+bool PosixSerialDriver::openStdio() {
+    if (fcntl(0, F_GETFD) < 0 || fcntl(1, F_GETFD) < 0) return fail("standard input or output is closed");
+    inFd_ = 0;
+    outFd_ = 1;
+    stdio_ = true;
+    socket_ = isSocket(0) && isSocket(1);
+    if (isatty(0)) {
+        makeRaw(0);
+        noteModemLines(0);
+    }
+    return true;
+}
+
+bool PosixSerialDriver::openConnect(const SerialEndpoint& endpoint) {
+    addrinfo hints{};
+    hints.ai_family = AF_UNSPEC;
+    hints.ai_socktype = SOCK_STREAM;
+    addrinfo* found = nullptr;
+    const std::string service = std::to_string(endpoint.port);
+    if (const int rc = getaddrinfo(endpoint.host.c_str(), service.c_str(), &hints, &found); rc != 0) {
+        return fail(gai_strerror(rc));
+    }
+    int lastError = ECONNREFUSED;
+    for (addrinfo* a = found; a != nullptr; a = a->ai_next) {
+        const int fd = ::socket(a->ai_family, a->ai_socktype | SOCK_CLOEXEC, a->ai_protocol);
+        if (fd < 0) {
+            lastError = errno;
+            continue;
+        }
+        if (::connect(fd, a->ai_addr, a->ai_addrlen) == 0) {
+            freeaddrinfo(found);
+            inFd_ = outFd_ = fd;
+            closeFd_ = socket_ = ownSocket_ = true;
+            return true;
+        }
+        lastError = errno;
+        ::close(fd);
+    }
+    freeaddrinfo(found);
+    return fail(errnoText(lastError));
+}
+
+bool PosixSerialDriver::openListen(const SerialEndpoint& endpoint) {
+    addrinfo hints{};
+    hints.ai_family = AF_UNSPEC;
+    hints.ai_socktype = SOCK_STREAM;
+    hints.ai_flags = AI_PASSIVE;
+    addrinfo* found = nullptr;
+    const std::string service = std::to_string(endpoint.port);
+    if (const int rc = getaddrinfo(endpoint.host.c_str(), service.c_str(), &hints, &found); rc != 0) {
+        return fail(gai_strerror(rc));
+    }
+    int listener = -1;
+    int lastError = EADDRNOTAVAIL;
+    for (addrinfo* a = found; a != nullptr && listener < 0; a = a->ai_next) {
+        const int fd = ::socket(a->ai_family, a->ai_socktype | SOCK_CLOEXEC, a->ai_protocol);
+        if (fd < 0) {
+            lastError = errno;
+            continue;
+        }
+        const int yes = 1;
+        setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+        if (::bind(fd, a->ai_addr, a->ai_addrlen) == 0 && ::listen(fd, 1) == 0) {
+            listener = fd;
+        } else {
+            lastError = errno;
+            ::close(fd);
+        }
+    }
+    freeaddrinfo(found);
+    if (listener < 0) return fail(errnoText(lastError));
+    // One caller; a hangup signal while waiting gives up.
+    int caller = -1;
+    while (caller < 0 && hangupSignalled == 0) {
+        pollfd p{listener, POLLIN, 0};
+        if (::poll(&p, 1, 1000) <= 0) continue;
+        caller = ::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
+    }
+    ::close(listener);
+    if (caller < 0) return fail("no caller came");
+    const int yes = 1;
+    setsockopt(caller, IPPROTO_TCP, TCP_NODELAY, &yes, sizeof yes);
+    inFd_ = outFd_ = caller;
+    closeFd_ = socket_ = ownSocket_ = true;
+    return true;
+}
+
+bool PosixSerialDriver::carrierGone() {
+    if (lost_) return true;
+    if (!watching_) return false;
+    if (hangupSignalled != 0) {
+        loseCarrier();
+    } else if (modemLines_) {
+        int lines = 0;
+        if (ioctl(inFd_, TIOCMGET, &lines) == 0 && (lines & TIOCM_CAR) == 0) loseCarrier();
+    }
+    return lost_;
+}
+
+// Everything or until the carrier is gone: partial writes continue where they
+// stopped, and a full buffer is waited out in poll().
+bool PosixSerialDriver::writeAll(std::string_view bytes) {
+    while (!bytes.empty()) {
+        if (carrierGone()) return false;
+        const ssize_t n = socket_ ? ::send(outFd_, bytes.data(), bytes.size(), MSG_NOSIGNAL | MSG_DONTWAIT)
+                                  : ::write(outFd_, bytes.data(), bytes.size());
+        if (n > 0) {
+            bytes.remove_prefix(static_cast<std::size_t>(n));
+            continue;
+        }
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            pollfd p{outFd_, POLLOUT, 0};
+            if (::poll(&p, 1, 1000) > 0 && (p.revents & (POLLERR | POLLHUP | POLLNVAL)) != 0) loseCarrier();
+            continue;
+        }
+        loseCarrier();
+        return false;
+    }
+    return true;
+}
+
+void PosixSerialDriver::send(std::string_view bytes) {
+    if (!open_ || lost_ || hungUp_) return;
+    if (telnet_) {
+        telnet_->send(bytes);
+        writeAll(telnet_->takeOutgoing());
+    } else {
+        writeAll(bytes);
+    }
+    carrierGone();
+}
+
+// Reads what has arrived, once; end of file, a reset or a hangup lose the
+// carrier.
+void PosixSerialDriver::receiveSome() {
+    pollfd p{inFd_, POLLIN, 0};
+    if (::poll(&p, 1, 0) <= 0) return;
+    if ((p.revents & POLLIN) == 0) {
+        if ((p.revents & (POLLERR | POLLHUP | POLLNVAL)) != 0) loseCarrier();
+        return;
+    }
+    char buffer[4096];
+    const ssize_t n = socket_ ? ::recv(inFd_, buffer, sizeof buffer, MSG_DONTWAIT) : ::read(inFd_, buffer, sizeof buffer);
+    if (n == 0) {
+        loseCarrier();
+        return;
+    }
+    if (n < 0) {
+        if (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) loseCarrier();
+        return;
+    }
+    if (inboxPos_ == inbox_.size()) {
+        inbox_.clear();
+        inboxPos_ = 0;
+    }
+    const std::string_view wire(buffer, static_cast<std::size_t>(n));
+    if (telnet_) {
+        telnet_->receive(wire, inbox_);
+        writeAll(telnet_->takeOutgoing());
+    } else {
+        inbox_.append(wire);
+    }
+}
+
+bool PosixSerialDriver::waiting() {
+    if (!open_ || hungUp_ || carrierGone()) return false;
+    if (inboxPos_ < inbox_.size()) return true;
+    receiveSome();
+    if (carrierGone()) return false;
+    return inboxPos_ < inbox_.size();
+}
+
+std::uint8_t PosixSerialDriver::read() {
+    if (!open_ || inboxPos_ >= inbox_.size()) return 0;
+    return static_cast<std::uint8_t>(inbox_[inboxPos_++]);
+}
+
+void PosixSerialDriver::setDtr(bool on) {
+    if (!open_ || hungUp_) return;
+    if (modemLines_) {
+        int dtr = TIOCM_DTR;
+        ioctl(inFd_, on ? TIOCMBIS : TIOCMBIC, &dtr);
+        if (!on) dtrDroppedAtMs_ = monotonicMs();
+    } else if (on) {
+        return;
+    } else if (socket_ && !stdio_) {
+        ::shutdown(inFd_, SHUT_RDWR);
+    } else if (stdio_) {
+        // Our ends of the caller's pipe or pty go; 0 and 1 stay taken so no
+        // file opened later can land on them.
+        const int null = ::open("/dev/null", O_RDWR | O_CLOEXEC);
+        if (null >= 0) {
+            if (savedSettings_) tcsetattr(settingsFd_, TCSANOW, &*savedSettings_);
+            savedSettings_.reset();
+            ::dup2(null, 0);
+            ::dup2(null, 1);
+            ::close(null);
+        }
+    } else {
+        if (savedSettings_) tcsetattr(settingsFd_, TCSANOW, &*savedSettings_);
+        savedSettings_.reset();
+        ::close(inFd_);
+        closeFd_ = false;
+    }
+    if (!on) hungUp_ = true;
+}
+
+// Our own connection: what we sent is delivered before the connection goes,
+// and unread input does not turn the close into a reset.
+void PosixSerialDriver::closeOwnSocket() {
+    if (!hungUp_ && !lost_) {
+        ::shutdown(inFd_, SHUT_WR);
+        const long long deadline = monotonicMs() + 1000;
+        char buffer[512];
+        for (long long left = 1000; left > 0; left = deadline - monotonicMs()) {
+            pollfd p{inFd_, POLLIN, 0};
+            if (::poll(&p, 1, static_cast<int>(left)) <= 0) break;
+            if (::recv(inFd_, buffer, sizeof buffer, MSG_DONTWAIT) <= 0) break;
+        }
+    }
+}
+
+void PosixSerialDriver::close() {
+    if (!open_) return;
+    if (ownSocket_) closeOwnSocket();
+    if (savedSettings_) tcsetattr(settingsFd_, TCSANOW, &*savedSettings_);
+    if (modemLines_) {
+        // A modem needs DTR low for a moment to notice the hang-up.
+        if (dtrDroppedAtMs_ >= 0) {
+            const long long held = monotonicMs() - dtrDroppedAtMs_;
+            if (held < 1000) {
+                timespec rest{0, static_cast<long>((1000 - held) * 1'000'000)};
+                nanosleep(&rest, nullptr);
+            }
+        }
+        ioctl(inFd_, TIOCMSET, &savedModemLines_);
+    }
+    if (closeFd_) ::close(inFd_);
+    telnet_.reset();
+    savedSettings_.reset();
+    inFd_ = outFd_ = settingsFd_ = -1;
+    open_ = watching_ = socket_ = ownSocket_ = stdio_ = closeFd_ = modemLines_ = false;
+    dtrDroppedAtMs_ = -1;
+    inbox_.clear();
+    inboxPos_ = 0;
+}
 
 }  // namespace
 
-std::unique_ptr<SerialDriver> makeSerialDriver() { return std::make_unique<NoSerialDriver>(); }
+std::unique_ptr<SerialDriver> makeSerialDriver() { return std::make_unique<PosixSerialDriver>(); }
 
 }  // namespace ostlin

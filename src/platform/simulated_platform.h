@@ -57,12 +57,18 @@ public:
     bool carrierLost() const override { return carrierLost_; }
     int pollFd() const override { return -1; }
     std::string describe() const override { return "simulated"; }
+    std::string openFailure() const override { return failureText; }
+    bool settingMalformed() const override { return malformedSetting; }
+    std::string openNotice(int) const override { return noticeText; }
 
     void dropCarrier() { carrierPresent = false; }
 
     // Settings a test may change before the session opens the port.
     bool openSucceeds = true;
     int fossilAnswer = 0x1954;
+    std::string failureText;     // what openFailure() reports
+    bool malformedSetting = false;
+    std::string noticeText;      // what openNotice() reports
     // When set, the carrier drops once this many bytes have been sent.
     std::int64_t dropAfterSentBytes = -1;
 

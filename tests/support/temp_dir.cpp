@@ -1,7 +1,6 @@
 // Temporary directories and whole-file helpers for tests.
 #include "support/temp_dir.h"
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -13,8 +12,9 @@
 namespace ostlin::test {
 
 TempDir::TempDir() {
-    const char* base = std::getenv("TMPDIR");
-    std::string pattern = std::string(base != nullptr && *base != '\0' ? base : "/tmp") + "/ostlin-test-XXXXXX";
+    // Always under /tmp: the host directory of a sample host must fit the
+    // 31-character field of the configuration file.
+    std::string pattern = "/tmp/ostlin-test-XXXXXX";
     std::vector<char> buffer(pattern.begin(), pattern.end());
     buffer.push_back('\0');
     if (::mkdtemp(buffer.data()) == nullptr) throw std::runtime_error("mkdtemp failed");

@@ -7,7 +7,7 @@
 
 namespace ostlin::test {
 
-// A fresh directory under $TMPDIR (or /tmp), removed with its contents.
+// A fresh directory under /tmp, removed with its contents.
 class TempDir {
 public:
     TempDir();

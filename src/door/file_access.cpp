@@ -1,0 +1,110 @@
+// Shared file access with retries, the run-time error report, the fatal path
+// and the carrier-lost handler.
+#include "door/file_access.h"
+
+#include <cstdio>
+#include <string>
+
+#include "door/basic_text.h"
+#include "door/session_exit.h"
+#include "term/colour_text.h"
+#include "term/local_writer.h"
+
+namespace ostlin {
+
+namespace {
+
+constexpr std::uint8_t kNoticeAttribute = 0x70;  // black on white, no blink
+constexpr int kToneHertz = 3000;
+constexpr int kOneSecondOfTicksMs = 1000;  // 18 clock ticks
+
+bool isRetried(int e) { return e == 53 || e == 70 || e == 75; }
+
+std::string logTimestamp(Session& s) {
+    const ClockReading t = s.platform.clock().now();
+    char text[32];
+    std::snprintf(text, sizeof text, "%02d-%02d-%04d-%02d:%02d:%02d", t.month, t.day, t.year, t.hour, t.minute,
+                  t.second);
+    return text;
+}
+
+void showRetryNotice(Session& s, int e) {
+    VideoMemory& video = s.platform.video();
+    video.putText(25, 1, std::string(VideoMemory::kColumns, ' '), kNoticeAttribute);
+    video.putText(25, 1, "Waiting for file access # " + trimStr(s.ctx.fileRetries) + " (" + trimStr(e) + ")",
+                  kNoticeAttribute);
+}
+
+// The fatal branches of the report. While the error log itself is being
+// written, the failure only drops the log line.
+[[noreturn]] void reportFatal(Session& s, int e, const std::string& message) {
+    if (s.ctx.writingLog == 1) throw DosError(e);
+    s.ctx.failing = 1;
+    printText(s, 2, 0, 0, "Program ERROR, please notify the SysOp ...", 1);
+    failSession(s, message, 0);
+}
+
+void appendToErrorLog(Session& s, std::string_view message) {
+    const std::string kitDir = rtrim(s.ctx.kitDir);
+    int marked = 0;
+    fileExists(s, kitDir + "ZIVIRU1.DAT", marked);
+    const std::string logPath = marked == 1 ? kitDir + "ZIVIRU.ERR" : "ZIVIRU.ERR";
+    s.ctx.writingLog = 1;
+    try {
+        DosFile log;
+        openShared(s, logPath, log, DosFile::kTextAppend);
+        log.writeLine(logTimestamp(s) + std::string(message));
+        log.close();
+    } catch (const DosError&) {
+        // The line is dropped; the fatal path goes on.
+    }
+    s.ctx.writingLog = 0;
+}
+
+}  // namespace
+
+void fileExists(Session& s, std::string_view path, int& result) { result = s.dos.findFirst(path) ? 1 : 0; }
+
+void openShared(Session& s, std::string_view path, DosFile& channel, int mode, int recordLength) {
+    do {
+        s.ctx.retryPending = 0;
+        try {
+            channel.open(s.dos, path, mode, recordLength);
+        } catch (const DosError& error) {
+            runtimeErrorReport(s, error.number());
+        }
+    } while (s.ctx.retryPending == 1);
+    s.ctx.fileRetries = 0;
+}
+
+void runtimeErrorReport(Session& s, int e) {
+    if (s.ctx.fileRetries > 5) reportFatal(s, e, "File access error #" + trimStr(e));
+    if (!isRetried(e)) reportFatal(s, e, "Program error #" + trimStr(e) + ", Terminating...");
+    s.platform.pause(1);
+    ++s.ctx.fileRetries;
+    s.ctx.retryPending = 1;
+    showRetryNotice(s, e);
+}
+
+void failSession(Session& s, std::string_view message, int code) {
+    s.ctx.failing = 1;
+    const std::string text(message);
+    appendToErrorLog(s, text);
+    s.term.writer.attribute = 7;
+    clearWindow(s);
+    s.platform.console().tone(kToneHertz, kOneSecondOfTicksMs);
+    localWrite(s, text + s.ctx.crlf);
+    s.platform.pause(1);
+    endSession(s, code);
+}
+
+void carrierLost(Session& s) {
+    if (s.ctx.failing == 1 || s.ctx.exiting == 1) return;
+    failSession(s, "Carrier Lost!!, Terminating...", 1);
+}
+
+void checkCarrier(Session& s) {
+    if (s.platform.serial().carrierLost() && s.carrierLostHandler != nullptr) s.carrierLostHandler(s);
+}
+
+}  // namespace ostlin

@@ -1,0 +1,100 @@
+// The host's drop file INFO.<node> (read at start, lines 4 and 5 rewritten
+// at a saving exit) and node data file NODE<node>.DAT.
+#include "door/node_files.h"
+
+#include <string>
+
+#include "door/basic_text.h"
+#include "door/file_access.h"
+
+namespace ostlin {
+
+namespace {
+
+constexpr int kDropLines = 14;
+
+bool containsUpper(std::string_view line, std::string_view word) {
+    return upper(line).find(word) != std::string::npos;
+}
+
+// Forms the drop file's path and opens it, or ends the session when it is
+// missing.
+void openDropFile(Session& s, DosFile& file) {
+    s.ctx.dropFilePath = fitField(rtrim(s.ctx.hostDir) + "INFO." + trimStr(s.ctx.node), 43);
+    const std::string path = rtrim(s.ctx.dropFilePath);
+    int exists = 0;
+    fileExists(s, path, exists);
+    if (exists != 1) failSession(s, path + " NOT FOUND!!!, Terminating...", 0);
+    openShared(s, path, file, DosFile::kTextRead);
+}
+
+void applyDropLine(DoorContext& ctx, int number, const std::string& line) {
+    switch (number) {
+        case 1: ctx.playerRecordNumber = toInt16(toInt16(numericValue(line)) + 1.0); break;
+        case 2: ctx.ansi = numericValue(line) > 2 ? 1 : 0; break;
+        case 3: ctx.rip = containsUpper(line, "YES") ? 1 : 0; break;
+        case 4: ctx.fairy = containsUpper(line, "YES") ? 1 : 0; break;
+        case 5: ctx.minutesLeft = toInt16(numericValue(line)); break;
+        case 6: ctx.dropPlayerName = fitField(line, 30); break;
+        case 9: ctx.commPort = toInt16(numericValue(line)); break;
+        case 10: ctx.baud = toInt32(numericValue(line)); break;
+        case 11: ctx.lockedBaud = toInt32(numericValue(line)); break;
+        case 12: ctx.fossil = containsUpper(line, "FOSSIL") ? 1 : 0; break;
+        default: break;
+    }
+}
+
+}  // namespace
+
+void readDropFile(Session& s) {
+    DosFile file;
+    openDropFile(s, file);
+    for (int number = 1; number <= kDropLines; ++number) {
+        fileStep(s, [&] { applyDropLine(s.ctx, number, file.readLine()); });
+    }
+    file.close();
+}
+
+// The new drop file is written beside the old one, flushed to the disk and
+// renamed over it in one step, so the host always finds a whole drop file.
+void writeDropFile(Session& s) {
+    DosFile in;
+    openDropFile(s, in);
+    const std::string tempPath = rtrim(s.ctx.hostDir) + "INFO$$$$." + trimStr(s.ctx.node);
+    DosFile out;
+    openShared(s, tempPath, out, DosFile::kTextWrite);
+    for (int number = 1; number <= kDropLines; ++number) {
+        fileStep(s, [&] {
+            const std::string line = in.readLine();
+            if (number == 4) {
+                out.writeLine(s.ctx.fairy == 1 ? "FAIRY YES" : "FAIRY NO");
+            } else if (number == 5) {
+                out.writeLine(trimStr(s.ctx.minutesLeft));
+            } else {
+                out.writeLine(line);
+            }
+        });
+    }
+    in.close();
+    fileStep(s, [&] { out.flushToDisk(); });
+    out.close();
+    fileStep(s, [&] { s.dos.rename(tempPath, rtrim(s.ctx.dropFilePath)); });
+}
+
+void readNodeFile(Session& s) {
+    const std::string path = rtrim(s.ctx.hostDir) + "NODE" + trimStr(s.ctx.node) + ".DAT";
+    int exists = 0;
+    fileExists(s, path, exists);
+    if (exists != 1) failSession(s, path + " NOT FOUND!!!, Terminating...", 0);
+    DosFile file;
+    openShared(s, path, file, DosFile::kTextRead);
+    fileStep(s, [&] {
+        while (!file.atEnd()) {
+            const std::string line = file.readLine();
+            if (line.compare(0, 4, "PORT") == 0) s.ctx.irq = toInt16(numericValue(line.substr(line.size() - 1)));
+        }
+    });
+    file.close();
+}
+
+}  // namespace ostlin

@@ -1,0 +1,190 @@
+// The sample host: invented players written with the record code of the
+// door, a local drop file, a node data file and the module's configuration.
+#include "door/sample_host.h"
+
+#include <filesystem>
+#include <fstream>
+#include <stdexcept>
+
+#include "door/basic_text.h"
+#include "door/player_file.h"
+
+namespace ostlin {
+
+namespace {
+
+// The widest host directory the configuration's 31-character field holds,
+// with the backslash the door adds.
+constexpr std::size_t kMaxConfigDir = 30;
+
+struct PlayerSketch {
+    const char* name;
+    const char* longName;
+    int level;
+    bool female;
+    bool horse;
+    bool fairy;
+    int children;
+    const char* weapon;
+    const char* armor;
+};
+
+// Names with colour codes, and one with trailing blanks kept in its length.
+constexpr PlayerSketch kPlayers[] = {
+    {"Thorne", "`2Thorne of the Northern Wood", 12, false, true, false, 2, "Broad Sword", "Chain Mail"},
+    {"`#Lady Wren", "`#Lady Wren`2, Keeper of Songs", 40, true, false, true, 1, "Death Sword", "Armour of Wisdom"},
+    {"Pip   ", "Pip the Stable Boy", 1, false, false, false, 0, "Stick", "Coat"},
+    {"`0Garrick`2 Stone", "`0Garrick`2 Stone", 25, false, true, true, 0, "Huge Axe", "Plate Armour"},
+    {"Selene", "Selene of the Silver Lake", 7, true, true, false, 3, "Short Sword", "Leather Vest"},
+    {"Old Bram", "Old Bram the Ferryman", 33, false, false, false, 5, "Blood Sword", "Shadow Armour"},
+};
+
+PlayerRecord recordFrom(const PlayerSketch& p, int index) {
+    PlayerRecord r;
+    r.name = fitField(p.name, 20);
+    r.longName = fitField(p.longName, 50);
+    r.level = static_cast<std::int16_t>(p.level);
+    r.maxHitPoints = static_cast<std::int16_t>(20 + p.level * 15);
+    r.hitPoints = static_cast<std::int16_t>(r.maxHitPoints - index * 3);
+    r.weaponNumber = static_cast<std::int16_t>(std::min(15, p.level / 3 + 1));
+    r.weaponName = fitField(p.weapon, 20);
+    r.armorNumber = static_cast<std::int16_t>(std::min(15, p.level / 3));
+    r.armorName = fitField(p.armor, 20);
+    r.forestFights = static_cast<std::int16_t>(15 - index);
+    r.playerFights = 3;
+    r.gold = 500 * p.level * p.level + 17;
+    r.bank = 2000 * p.level;
+    r.defense = static_cast<std::int16_t>(p.level * 4 + 1);
+    r.strength = static_cast<std::int16_t>(p.level * 5 + 10);
+    r.charm = static_cast<std::int16_t>(p.level / 2 + 3);
+    r.gems = static_cast<std::int16_t>(p.level + index);
+    r.experience = 1000 * p.level * p.level + index;
+    r.sex = p.female ? 5 : 0;
+    r.horse = p.horse ? 1 : 0;
+    r.children = static_cast<std::int16_t>(p.children);
+    // Host fields the door only carries: distinct values show that each comes
+    // back where it was.
+    r.hostInt74 = static_cast<std::int16_t>(-74 - index);
+    r.hostInt76 = 76;
+    r.hostInt103 = 103;
+    r.hostInt123 = -123;
+    r.hostInt125 = 125;
+    r.hostInt129 = 129;
+    r.hostByte154 = 154;
+    r.hostByte155 = 155;
+    r.hostByte163 = 163;
+    r.hostInt164 = 164;
+    r.hostInt166 = -166;
+    r.hostInt168 = 168;
+    r.hostByte170 = 170;
+    r.hostInt171 = 171;
+    r.hostText173 = fitField("Hm", 5);
+    r.hostByte179 = 179;
+    r.hostText182 = fitField("Seen at the Inn", 25);
+    r.hostInt208 = 208;
+    r.hostInt212 = 212;
+    r.hostByte214 = 214;
+    r.hostByte215 = 215;
+    r.hostBytes216 = {2, 1, 6, static_cast<std::uint8_t>(index)};
+    r.hostByte220 = 220;
+    r.hostInt221 = -221;
+    r.hostLong223 = 223223223;
+    r.hostInt227 = 227;
+    r.hostInt229 = 229;
+    r.hostByte231 = 231;
+    r.hostByte232 = 232;
+    r.hostByte233 = 233;
+    r.hostByte234 = 234;
+    r.hostByte235 = 235;
+    return r;
+}
+
+// The record as stored: the name's length byte counts its trailing blanks,
+// as the host game may write it.
+std::string storedRecord(const PlayerSketch& p, const PlayerRecord& r) {
+    std::string key = encodePlayerKey(r);
+    key[0] = static_cast<char>(std::string_view(p.name).size());
+    return key + encodePlayerData(r);
+}
+
+void writeBytes(const std::string& path, std::string_view bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    out.close();
+    if (!out) throw std::runtime_error("cannot write " + path);
+}
+
+}  // namespace
+
+std::vector<SamplePlayer> samplePlayers() {
+    std::vector<SamplePlayer> players;
+    int index = 0;
+    for (const PlayerSketch& p : kPlayers) players.push_back({recordFrom(p, index++), p.fairy});
+    return players;
+}
+
+std::string sampleDropFile(const SampleHostOptions& o) {
+    const std::vector<SamplePlayer> players = samplePlayers();
+    const SamplePlayer& player = players.at(static_cast<std::size_t>(o.playerIndex));
+    const bool fairy = o.fairy.value_or(player.fairy);
+    const std::string lines[] = {
+        trimStr(o.playerIndex),
+        trimStr(o.terminal),
+        "NO",
+        fairy ? "FAIRY YES" : "FAIRY NO",
+        trimStr(o.minutes),
+        rtrim(player.record.name),
+        "Sysop",
+        "Local",
+        trimStr(o.port),
+        trimStr(o.baud),
+        "0",
+        o.fossil ? "FOSSIL" : "UART",
+        trimStr(o.node),
+        "0",
+    };
+    std::string text;
+    for (const std::string& line : lines) text += line + "\r\n";
+    return text;
+}
+
+SampleHostPaths writeSampleHost(const std::string& dir, const SampleHostOptions& o) {
+    namespace fs = std::filesystem;
+    SampleHostPaths p;
+    p.root = fs::absolute(dir).lexically_normal().string();
+    if (!p.root.empty() && p.root.back() == '/' && p.root.size() > 1) p.root.pop_back();
+    p.lordDir = p.root + "/lord";
+    p.courtDir = p.root + "/court";
+    fs::create_directories(p.lordDir);
+    fs::create_directories(p.courtDir);
+    p.playerFile = p.lordDir + "/PLAYER.DAT";
+    p.dropFile = p.lordDir + "/INFO." + trimStr(o.node);
+    p.nodeFile = p.lordDir + "/NODE" + trimStr(o.node) + ".DAT";
+    p.configFile = p.courtDir + "/ZIVIRU.DAT";
+    p.markerFile = p.courtDir + "/ZIVIRU1.DAT";
+    p.errorLog = p.courtDir + "/ZIVIRU.ERR";
+
+    std::string players;
+    for (const PlayerSketch& sketch : kPlayers) {
+        players += storedRecord(sketch, recordFrom(sketch, static_cast<int>(&sketch - kPlayers)));
+    }
+    writeBytes(p.playerFile, players);
+    writeBytes(p.dropFile, sampleDropFile(o));
+    writeBytes(p.nodeFile, "Node " + trimStr(o.node) + "\r\nPORT " + trimStr(o.irq) + "\r\n");
+
+    // POSIX paths when they fit the configuration's fields, otherwise drive
+    // L: mapped to the sample's root.
+    std::string config;
+    if (p.lordDir.size() <= kMaxConfigDir && p.courtDir.size() <= kMaxConfigDir) {
+        config = p.lordDir + "\r\n" + p.courtDir + "\r\n";
+    } else {
+        config = "L:\\LORD\\\r\nL:\\COURT\\\r\n";
+        p.driveSetting = "OSTLIN_DRIVE_L=" + p.root;
+    }
+    writeBytes(p.configFile, config);
+    writeBytes(p.markerFile, "");
+    p.commandLine = "/CP" + p.courtDir + " /N" + trimStr(o.node);
+    return p;
+}
+
+}  // namespace ostlin

@@ -1,0 +1,43 @@
+// The session exit: write-back on a saving exit, back to the host's
+// directory, the serial channel and the local screen released.
+#include "door/session_exit.h"
+
+#include "door/basic_text.h"
+#include "door/node_files.h"
+#include "door/player_file.h"
+#include "term/local_writer.h"
+#include "term/serial_channel.h"
+
+namespace ostlin {
+
+namespace {
+
+void returnToHostDirectory(Session& s) {
+    const std::string hostDir = rtrim(s.ctx.hostDir);
+    if (hostDir.empty()) return;
+    try {
+        s.dos.selectDrive(hostDir.front());
+        s.dos.changeDirectory(hostDir.substr(0, hostDir.size() - 1));
+    } catch (const DosError&) {
+        // A host directory that has gone away leaves the directory as it is.
+    }
+}
+
+}  // namespace
+
+void endSession(Session& s, int code) {
+    const bool firstCall = s.ctx.exiting == 0;
+    s.ctx.exiting = 1;
+    if (code == 1 && firstCall) {
+        savePlayer(s);
+        writeDropFile(s);
+    }
+    if (s.ctx.configLoaded == 1) returnToHostDirectory(s);
+    if (s.ctx.local != 1 && s.ctx.channelOpened == 1) serialClose(s);
+    setWindow(s, -1, 1, 1, 80, 25);
+    s.term.writer.attribute = 7;
+    clearWindow(s);
+    throw SessionEnded{code};
+}
+
+}  // namespace ostlin

@@ -1,0 +1,130 @@
+// The start-up sequence: command line, configuration, host files, player
+// record, local screen, serial channel and ANSI probe, status line.
+#include "door/startup.h"
+
+#include <string>
+
+#include "door/basic_text.h"
+#include "door/file_access.h"
+#include "door/kit_config.h"
+#include "door/node_files.h"
+#include "door/player_file.h"
+#include "door/session_guards.h"
+#include "term/colour_text.h"
+#include "term/local_writer.h"
+#include "term/screen_control.h"
+#include "term/serial_channel.h"
+
+namespace ostlin {
+
+namespace {
+
+// The banner shown on the local screen at start, kept with every character
+// shifted up by kBannerShift.
+constexpr int kBannerShift = 7;
+constexpr std::string_view kBanner[] = {
+    "Vz{spu.z'Jv|y{3'hu'hkk4vu'{v~u'mvy'SVYK3'{ol'Slnluk'vm'{ol'Ylk'Kyhnvu",
+    "Thkl'i\x80'{ol'Vz{spu.z'Jv|y{'{lht",
+};
+
+std::string unscramble(std::string_view stored) {
+    std::string text;
+    for (char c : stored) text += static_cast<char>(static_cast<unsigned char>(c) - kBannerShift);
+    return text;
+}
+
+bool holds(const std::string& line, std::string_view word) { return line.find(word) != std::string::npos; }
+
+// The value of the leading digits of a text; 0 when it starts otherwise.
+int leadingDigits(std::string_view text) {
+    int value = 0;
+    for (char c : text) {
+        if (c < '0' || c > '9') break;
+        value = value * 10 + (c - '0');
+    }
+    return value;
+}
+
+// The text behind "/CP", up to the command line's last character, cut at the
+// first "/N" together with the one character in front of it.
+std::string moduleDirFrom(const std::string& line) {
+    const std::size_t start = line.find("/CP") + 3;
+    if (line.size() < start + 1) throw DosError(5);
+    const std::string text = line.substr(start, line.size() - 1 - start);
+    const std::size_t cut = text.find("/N");
+    if (cut == std::string::npos || cut < 1) throw DosError(5);
+    return text.substr(0, cut - 1);
+}
+
+void readCommandLine(Session& s, const std::string& line) {
+    if (!holds(line, "/CP")) failSession(s, "Invalid Path Data on CommandLine!!!, Terminating...", 0);
+    fileStep(s, [&] { s.ctx.moduleDir = moduleDirFrom(line); });
+    if (const auto n = line.find("/N"); n != std::string::npos) {
+        s.ctx.node = static_cast<std::int16_t>(leadingDigits(line.substr(n + 2, 2)));
+    }
+    if (const auto hs = line.find("/HS"); hs != std::string::npos) {
+        s.ctx.handshake = static_cast<std::int16_t>(leadingDigits(line.substr(hs + 3, 1)));
+    }
+    if (holds(line, "/DB")) s.ctx.statsStatusLine = 1;
+}
+
+void loadAndCheckPlayer(Session& s) {
+    s.ctx.playerFilePath = fitField(rtrim(s.ctx.hostDir) + "PLAYER.DAT", 43);
+    loadPlayer(s);
+    if (upper(rtrim(s.ctx.dropPlayerName)) != upper(rtrim(s.player.name))) {
+        failSession(s, "Lord PLAYER.DAT Corrupt!!!, Terminating...", 0);
+    }
+    s.ctx.displayName = rtrim(s.player.name);
+    expandCodes(s, s.ctx.displayName);
+    s.ctx.statusName = fitField(s.player.longName, 50);
+}
+
+}  // namespace
+
+void startSession(Session& s, std::string_view commandLine) {
+    s.ctx.booleanNames = {"FALSE", "TRUE"};
+    s.ctx.crlf = "\r\n";
+    s.term.current = Colour{3, 0, 0};
+
+    VideoMemory& video = s.platform.video();
+    video.videoMode = 3;
+    video.clearAll(7);
+    video.cursor.visible = false;
+
+    std::string line(commandLine);
+    line = upper(line.substr(std::min(line.size(), line.find_first_not_of(' '))));
+    if (holds(line, "/M")) s.ctx.fixedCrtPort = 1;
+    initLocalScreen(s);
+
+    s.ctx.doorName = fitField(s.ctx.doorName, 30);
+    s.ctx.doorVersion = fitField(s.ctx.doorVersion, 10);
+    if (rtrim(s.ctx.doorName).empty() || rtrim(s.ctx.doorVersion).empty()) {
+        failSession(s, "DoorName or version not defined!!!, Terminating...", 0);
+    }
+
+    for (std::string_view stored : kBanner) localWrite(s, unscramble(stored) + s.ctx.crlf);
+    s.platform.pause(1);
+
+    readCommandLine(s, line);
+    readKitConfig(s, s.ctx.moduleDir + "\\ZIVIRU.DAT");
+    readDropFile(s);
+    readNodeFile(s);
+    loadAndCheckPlayer(s);
+
+    if (s.ctx.commPort != 0) {
+        openPort(s);
+        probeAnsi(s);
+    } else {
+        s.ctx.local = 1;
+    }
+    if (s.ctx.ansi == 1) printText(s, 0, 0, 0, "\x1b[0;40;37m", 0);
+    clearScreen(s);
+    drawStatusLine(s);
+
+    fileStep(s, [&] {
+        if (!s.ctx.moduleDir.empty()) s.dos.selectDrive(s.ctx.moduleDir.front());
+        s.dos.changeDirectory(s.ctx.moduleDir);
+    });
+}
+
+}  // namespace ostlin

@@ -1,0 +1,78 @@
+// Opening the caller's line at start-up, and the probe that finds out whether
+// the caller's terminal answers ANSI.
+#include <string>
+
+#include "door/file_access.h"
+#include "term/serial_channel.h"
+
+namespace ostlin {
+
+namespace {
+
+constexpr int kFossilPresent = 0x1954;
+
+// Row 25 of the local screen only, black on grey, until the status line
+// is drawn over it.
+void showLocalNotice(Session& s, const std::string& text) {
+    VideoMemory& video = s.platform.video();
+    video.putText(25, 1, std::string(VideoMemory::kColumns, ' '), 0x70);
+    video.putText(25, 1, text, 0x70);
+    s.platform.console().present(video);
+}
+
+std::string portName(Session& s) { return "COM" + std::to_string(s.ctx.commPort); }
+
+}  // namespace
+
+void openPort(Session& s) {
+    DoorContext& c = s.ctx;
+    SerialDriver& driver = s.platform.serial();
+    if (c.lockedBaud > 0) c.baud = c.lockedBaud;
+    if (c.fossil == 1) {
+        if (c.baud > 38400) c.baud = 0;  // the driver keeps its own rate
+        c.irq = 0;
+        c.handshake = 0;  // flow control is switched off at the driver
+    }
+    if (const std::string notice = driver.openNotice(c.commPort); !notice.empty()) showLocalNotice(s, notice);
+
+    int irqResult = c.irq;
+    const bool opened = driver.open(c.commPort, irqResult, 8, 0, c.baud, c.handshake, c.fossil == 1);
+    c.irq = static_cast<std::int16_t>(irqResult);
+
+    if (!opened && driver.settingMalformed()) {
+        failSession(s, driver.openFailure() + ", Terminating...", 0);
+    }
+    if (c.fossil == 1 && c.irq != kFossilPresent) {
+        failSession(s, "Fossil Initialization error!!!, Terminating...", 0);
+    }
+    if (!opened) {
+        std::string why = driver.openFailure();
+        if (why.empty()) why = "Serial port " + portName(s) + " (" + driver.describe() + ") cannot be opened";
+        failSession(s, why + ", Terminating...", 0);
+    }
+    driver.watchCarrier(2);
+    s.carrierLostHandler = &carrierLost;
+    c.channelOpened = 1;
+}
+
+void probeAnsi(Session& s) {
+    serialSend(s, "\x1b[6n");
+    std::string reply;
+    for (int pass = 1;; ++pass) {
+        s.platform.pause(1);
+        while (serialWaiting(s)) reply += static_cast<char>(serialRead(s));
+        if (pass == 3) {
+            // An answer that only came in the third second does not count.
+            s.platform.console().tone(3000, 500);
+            s.ctx.ansi = 0;
+            return;
+        }
+        if (reply.find('\x1b') != std::string::npos) {
+            serialSend(s, "\x1b[1;24r");
+            serialSend(s, "\x1b[?6h");
+            return;
+        }
+    }
+}
+
+}  // namespace ostlin

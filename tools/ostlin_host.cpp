@@ -1,0 +1,157 @@
+// ostlin-host: writes a sample host directory and prints a player's record.
+#include <cstdio>
+#include <iostream>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "door/player_file.h"
+#include "door/sample_host.h"
+#include "platform/dos_files.h"
+
+namespace {
+
+using ostlin::PlayerRecord;
+
+constexpr int kRecordLength = 236;
+
+int usage() {
+    std::cerr << "usage: ostlin-host init DIR        write a sample host into DIR\n"
+                 "       ostlin-host player DIR N    print record N of DIR's PLAYER.DAT\n"
+                 "DIR may be a LORD directory or a sample host made by init.\n";
+    return 2;
+}
+
+int init(const std::string& dir) {
+    const ostlin::SampleHostPaths p = ostlin::writeSampleHost(dir);
+    std::cout << "Sample host written to " << p.root << "\n"
+              << "  LORD directory:   " << p.lordDir << " (PLAYER.DAT, INFO.1, NODE1.DAT)\n"
+              << "  module directory: " << p.courtDir << " (ZIVIRU.DAT, ZIVIRU1.DAT)\n"
+              << "Start a local session with:\n"
+              << "  cd " << p.courtDir << " && " << (p.driveSetting.empty() ? "" : p.driveSetting + " ")
+              << "ostlin " << p.commandLine << "\n";
+    return 0;
+}
+
+// A text field as stored: its characters in quotes, trailing blanks shown.
+std::string quoted(const std::string& text) { return "\"" + text + "\""; }
+
+std::vector<std::pair<std::string, std::string>> fieldsOf(const PlayerRecord& r) {
+    auto n = [](long long v) { return std::to_string(v); };
+    std::string bytes216;
+    for (std::uint8_t b : r.hostBytes216) bytes216 += (bytes216.empty() ? "" : " ") + std::to_string(b);
+    return {
+        {"name", quoted(r.name)},
+        {"longName", quoted(r.longName)},
+        {"hitPoints", n(r.hitPoints)},
+        {"hostInt74", n(r.hostInt74)},
+        {"hostInt76", n(r.hostInt76)},
+        {"maxHitPoints", n(r.maxHitPoints)},
+        {"weaponNumber", n(r.weaponNumber)},
+        {"weaponName", quoted(r.weaponName)},
+        {"hostInt103", n(r.hostInt103)},
+        {"forestFights", n(r.forestFights)},
+        {"playerFights", n(r.playerFights)},
+        {"gold", n(r.gold)},
+        {"bank", n(r.bank)},
+        {"defense", n(r.defense)},
+        {"strength", n(r.strength)},
+        {"charm", n(r.charm)},
+        {"hostInt123", n(r.hostInt123)},
+        {"hostInt125", n(r.hostInt125)},
+        {"level", n(r.level)},
+        {"hostInt129", n(r.hostInt129)},
+        {"armorName", quoted(r.armorName)},
+        {"armorNumber", n(r.armorNumber)},
+        {"hostByte154", n(r.hostByte154)},
+        {"hostByte155", n(r.hostByte155)},
+        {"gems", n(r.gems)},
+        {"experience", n(r.experience)},
+        {"sex", n(r.sex) + (r.sex == 5 ? " (female)" : " (male)")},
+        {"hostByte163", n(r.hostByte163)},
+        {"hostInt164", n(r.hostInt164)},
+        {"hostInt166", n(r.hostInt166)},
+        {"hostInt168", n(r.hostInt168)},
+        {"hostByte170", n(r.hostByte170)},
+        {"hostInt171", n(r.hostInt171)},
+        {"hostText173", quoted(r.hostText173)},
+        {"hostByte179", n(r.hostByte179)},
+        {"horse", n(r.horse) + (r.horse == 1 ? " (yes)" : " (no)")},
+        {"hostText182", quoted(r.hostText182)},
+        {"hostInt208", n(r.hostInt208)},
+        {"children", n(r.children)},
+        {"hostInt212", n(r.hostInt212)},
+        {"hostByte214", n(r.hostByte214)},
+        {"hostByte215", n(r.hostByte215)},
+        {"hostBytes216", bytes216},
+        {"hostByte220", n(r.hostByte220)},
+        {"hostInt221", n(r.hostInt221)},
+        {"hostLong223", n(r.hostLong223)},
+        {"hostInt227", n(r.hostInt227)},
+        {"hostInt229", n(r.hostInt229)},
+        {"hostByte231", n(r.hostByte231)},
+        {"hostByte232", n(r.hostByte232)},
+        {"hostByte233", n(r.hostByte233)},
+        {"hostByte234", n(r.hostByte234)},
+        {"hostByte235", n(r.hostByte235)},
+    };
+}
+
+int player(const std::string& dir, const std::string& numberText) {
+    int number = 0;
+    try {
+        std::size_t used = 0;
+        number = std::stoi(numberText, &used);
+        if (used != numberText.size() || number < 1) throw std::invalid_argument("range");
+    } catch (const std::exception&) {
+        std::cerr << "ostlin-host: record number must be 1 or more, not \"" << numberText << "\"\n";
+        return 2;
+    }
+    ostlin::DosFileSystem fs(dir);
+    const char* const candidates[] = {"PLAYER.DAT", "LORD/PLAYER.DAT"};
+    std::string path;
+    for (const char* candidate : candidates) {
+        if (fs.findFirst(candidate)) {
+            path = candidate;
+            break;
+        }
+    }
+    if (path.empty()) {
+        std::cerr << "ostlin-host: no PLAYER.DAT in " << dir << " or " << dir << "/lord\n";
+        return 1;
+    }
+    ostlin::DosFile file;
+    std::string bytes;
+    try {
+        file.open(fs, path, ostlin::DosFile::kBinaryRead, kRecordLength);
+        const std::int64_t records = file.length() / kRecordLength;
+        if (!file.readRecord(number, bytes) || number > records) {
+            std::cerr << "ostlin-host: " << fs.resolve(path) << " holds " << records << " whole record(s); no record "
+                      << number << "\n";
+            return 1;
+        }
+    } catch (const ostlin::DosError& e) {
+        std::cerr << "ostlin-host: cannot read " << fs.resolve(path) << ": DOS error " << e.number() << "\n";
+        return 1;
+    }
+    const PlayerRecord r = ostlin::decodePlayer(bytes.substr(0, 21), bytes.substr(21));
+    std::cout << "Record " << number << " of " << fs.resolve(path) << "\n";
+    for (const auto& [name, value] : fieldsOf(r)) {
+        std::printf("  %-14s %s\n", name.c_str(), value.c_str());
+    }
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const std::vector<std::string> args(argv + 1, argv + argc);
+    try {
+        if (args.size() == 2 && args[0] == "init") return init(args[1]);
+        if (args.size() == 3 && args[0] == "player") return player(args[1], args[2]);
+    } catch (const std::exception& e) {
+        std::cerr << "ostlin-host: " << e.what() << "\n";
+        return 1;
+    }
+    return usage();
+}
