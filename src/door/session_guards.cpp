@@ -1,0 +1,107 @@
+// The session guards: the minutes left counted by the clock, the time-expired
+// and keyboard time-out exits, and the status line on row 25.
+#include "door/session_guards.h"
+
+#include <string>
+
+#include "door/basic_text.h"
+#include "door/file_access.h"
+#include "term/colour_text.h"
+#include "term/local_writer.h"
+#include "term/screen_control.h"
+
+namespace ostlin {
+
+namespace {
+
+constexpr int kStatusRow = 25;
+constexpr std::uint8_t kStatusAttribute = 0x2F;  // white on green
+constexpr int kMinutesPerDay = 1440;
+
+int clockMinute(Session& s) {
+    const ClockReading now = s.platform.clock().now();
+    return now.hour * 60 + now.minute;
+}
+
+// A figure of the figures line: the number, blank-padded on the right to its
+// width (one more when negative), never cut.
+std::string figure(std::string_view label, std::int64_t value, std::size_t width) {
+    std::string number = trimStr(value);
+    const std::size_t wanted = value < 0 ? width + 1 : width;
+    if (number.size() < wanted) number.resize(wanted, ' ');
+    return std::string(label) + number;
+}
+
+std::string figuresLine(Session& s) {
+    const PlayerRecord& p = s.player;
+    // Only 1 is true; any other stored value reads as false.
+    const std::string& horse = s.ctx.booleanNames[p.horse == 1 ? 1 : 0];
+    return figure("Hp", p.hitPoints, 6) + figure("Mh", p.maxHitPoints, 6) + figure("Xp", p.experience, 9) +
+           figure("Go", p.gold, 9) + figure("St", p.strength, 6) + figure("De", p.defense, 6) +
+           figure("Ch", p.charm, 6) + figure("Ge", p.gems, 6) + "Hs" + horse.substr(0, 1) + "  ";
+}
+
+// Draws row 25 with the writer's cursor hidden meanwhile; nothing reaches the
+// caller.
+template <typename Draw>
+void drawRow25(Session& s, Draw&& draw) {
+    VideoMemory& video = s.platform.video();
+    const bool wasShown = s.term.writer.cursorVisible;
+    video.cursor.visible = false;
+    video.putText(kStatusRow, 1, std::string(VideoMemory::kColumns, ' '), kStatusAttribute);
+    draw(video);
+    if (wasShown) placeCursor(s);
+}
+
+void drawNormalStatus(Session& s) {
+    DoorContext& c = s.ctx;
+    if (c.minutesLeft == c.lastShownMinutes) return;
+    drawRow25(s, [&](VideoMemory& video) {
+        video.putText(kStatusRow, 1, " " + rtrim(c.statusName), kStatusAttribute);
+        const std::string name = rtrim(c.doorName);
+        const std::string version = rtrim(c.doorVersion);
+        const int column = 41 - static_cast<int>((name.size() + version.size()) / 2);
+        video.putText(kStatusRow, column, name + " " + version, kStatusAttribute);
+        video.putText(kStatusRow, 67, "TimeLeft:" + str(c.minutesLeft), kStatusAttribute);
+    });
+    c.lastShownMinutes = c.minutesLeft;
+}
+
+void drawFiguresStatus(Session& s) {
+    const std::string line = figuresLine(s);
+    if (line == s.ctx.lastStatusText) return;
+    drawRow25(s, [&](VideoMemory& video) { video.putText(kStatusRow, 1, line, kStatusAttribute); });
+    s.ctx.lastStatusText = line;
+}
+
+}  // namespace
+
+void drawStatusLine(Session& s) {
+    if (s.ctx.statsStatusLine == 1) {
+        drawFiguresStatus(s);
+    } else {
+        drawNormalStatus(s);
+    }
+}
+
+void updateMinutesLeft(Session& s) {
+    DoorContext& c = s.ctx;
+    if (c.minutesLeft != c.lastComputedMinutes) {
+        c.anchorMinute = static_cast<std::int16_t>(clockMinute(s));
+        c.endMinute = toInt16(c.minutesLeft + c.anchorMinute);
+    }
+    int minute = clockMinute(s);
+    if (minute < c.anchorMinute) minute += kMinutesPerDay;
+    c.minutesLeft = toInt16(c.endMinute - minute);
+    c.lastComputedMinutes = c.minutesLeft;
+}
+
+void guardExit(Session& s, int reason) {
+    if (reason != 1 && reason != 2) return;
+    const char* message = reason == 1 ? "Time expired! Terminating ..." : "KeyBoard TimeOut! Terminating ...";
+    clearScreen(s);
+    printText(s, 2, 0, 0, message, 1);
+    failSession(s, message, 1);
+}
+
+}  // namespace ostlin

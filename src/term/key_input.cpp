@@ -1,0 +1,161 @@
+// Key and line input: the one waiting point of the program, running the
+// session guards and the operator's F1-F4 on every pass, and sleeping in the
+// platform's wait between passes.
+#include "term/key_input.h"
+
+#include <algorithm>
+#include <chrono>
+
+#include "door/file_access.h"
+#include "door/session_exit.h"
+#include "door/session_guards.h"
+#include "term/colour_text.h"
+#include "term/local_writer.h"
+#include "term/screen_control.h"
+#include "term/serial_channel.h"
+
+namespace ostlin {
+
+namespace {
+
+constexpr int kMaxMinutes = 999;
+constexpr int kOperatorStep = 5;
+// The idle limit: this many clock-minute changes during one key wait.
+constexpr int kIdleMinutes = 3;
+constexpr int kMinMinutes = 3;
+// A remote caller's line never grows past this.
+constexpr std::size_t kMaxLineLength = 255;
+
+constexpr char kF1 = 59;
+constexpr char kF2 = 60;
+constexpr char kF3 = 61;
+constexpr char kF4 = 62;
+
+// Until the next change of the clock's minute, and never more than a second,
+// so the guards see every minute change as it happens.
+std::chrono::milliseconds timeToNextPass(Session& s) {
+    const ClockReading now = s.platform.clock().now();
+    const int intoMinute = now.second * 1000 + now.millisecond;
+    return std::chrono::milliseconds(std::clamp(60'000 - intoMinute, 1, 1000));
+}
+
+// One key from the local keyboard or, failing that, one byte from the caller.
+std::string takeKey(Session& s) {
+    std::string key = s.platform.console().readKey();
+    if (key.empty() && serialWaiting(s)) key = std::string(1, static_cast<char>(serialRead(s)));
+    return key;
+}
+
+// The operator changes the minutes left; the idle reference moves with them,
+// so the change never counts as idle time.
+void adjustMinutes(Session& s, int newMinutes, int& idleReference) {
+    idleReference += newMinutes - s.ctx.minutesLeft;
+    s.ctx.minutesLeft = static_cast<std::int16_t>(newMinutes);
+}
+
+[[noreturn]] void returnToHost(Session& s) {
+    clearScreen(s);
+    printText(s, 15, 0, 0, "The SysOp is Returning you to LORD!!", 1);
+    s.platform.pause(2);
+    endSession(s, 1);
+}
+
+// An operator's function key; every other key is ignored.
+void operatorKey(Session& s, char last, int& idleReference) {
+    const int minutes = s.ctx.minutesLeft;
+    switch (last) {
+        case kF1:
+            // Adding time never lowers a count that is already past the cap.
+            adjustMinutes(s, std::max(minutes, std::min(minutes + kOperatorStep, kMaxMinutes)), idleReference);
+            break;
+        case kF2:
+            adjustMinutes(s, std::max(minutes - kOperatorStep, 1), idleReference);
+            break;
+        case kF3:
+            returnToHost(s);
+        case kF4:
+            serialSetDtr(s, false);
+            endSession(s, 1);
+        default:
+            break;
+    }
+}
+
+// Steps 4 and 5 of a key wait: the polling passes until a key is accepted.
+void waitForKey(Session& s, std::string& key) {
+    int idleReference = s.ctx.minutesLeft;
+    for (;;) {
+        drawStatusLine(s);
+        updateMinutesLeft(s);
+        if (s.ctx.minutesLeft < kMinMinutes) guardExit(s, 1);
+        if (s.ctx.minutesLeft <= idleReference - kIdleMinutes) guardExit(s, 2);
+        checkCarrier(s);
+        key = takeKey(s);
+        if (key.empty()) {
+            s.platform.waitForInput(timeToNextPass(s));
+            continue;
+        }
+        const auto first = static_cast<unsigned char>(key[0]);
+        if (key.size() == 1 && first >= ' ' && first <= 'z') return;
+        if (key == "\r") {
+            key.clear();
+            return;
+        }
+        if (key == "\b") return;
+        operatorKey(s, key.back(), idleReference);
+    }
+}
+
+// A key wait: the current colour sent again with blink off, the display
+// cursor placed, type-ahead thrown away when asked, then the passes.
+void readKey(Session& s, std::string& key, bool flushTypeAhead) {
+    const Colour current = s.term.current;
+    setColour(s, current.foreground, current.background, 0);
+    placeCursor(s);
+    if (flushTypeAhead) {
+        if (s.platform.console().keyWaiting()) s.platform.console().readKey();
+        std::string discarded;
+        drainRemote(s, discarded);
+    }
+    key.clear();
+    waitForKey(s, key);
+}
+
+}  // namespace
+
+void getKey(Session& s, std::string& key) { readKey(s, key, true); }
+
+void getLine(Session& s, std::string_view prompt, std::string& result) {
+    result.clear();
+    std::string discarded;
+    drainRemote(s, discarded);
+    s.term.writer.cursorVisible = true;
+    if (s.platform.console().keyWaiting()) s.platform.console().readKey();
+    const Colour current = s.term.current;
+    printText(s, current.foreground, current.background, current.blink, prompt, 0);
+    // Type-ahead was thrown away once above; every key typed from here on
+    // belongs to the line.
+    for (;;) {
+        readKey(s, s.term.key, false);
+        const std::string& key = s.term.key;
+        if (key.empty()) break;
+        if (key == "\b") {
+            if (!result.empty()) {
+                result.pop_back();
+                writeBoth(s, "\b \b");
+            }
+        } else if (result.size() < kMaxLineLength) {
+            writeBoth(s, key);
+            result += key;
+        }
+    }
+    writeBoth(s, s.ctx.crlf);
+    s.term.writer.cursorVisible = false;
+}
+
+void drainRemote(Session& s, std::string& text) {
+    text.clear();
+    while (serialWaiting(s)) text += static_cast<char>(serialRead(s));
+}
+
+}  // namespace ostlin
