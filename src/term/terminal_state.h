@@ -36,6 +36,7 @@ struct LocalWriterState {
     int segment = 0xB800;
     bool monochrome = false;
     int crtPort = 0x3D4;
+    int pageStart = 0;  // byte offset of the shown page in video memory
     int cellOffset = 0;
     bool cursorVisible = false;
 };
