@@ -1,0 +1,184 @@
+// Opening the caller's line and the ANSI probe, on the simulated platform.
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+
+#include "door/file_access.h"
+#include "platform/simulated_platform.h"
+#include "support/temp_dir.h"
+#include "term/local_writer.h"
+#include "term/serial_channel.h"
+
+namespace ostlin {
+namespace {
+
+using test::TempDir;
+
+// A remote session at the point of start-up where the line is opened; files
+// (the error log) land in a temporary directory.
+struct Startup {
+    Startup() {
+        s.ctx.commPort = 1;
+        s.ctx.ansi = 1;
+        initLocalScreen(s);
+    }
+    SimSerial& line() { return platform.simSerial(); }
+    // Runs openPort; the exit code when the session ended, nothing otherwise.
+    std::optional<int> open() {
+        try {
+            openPort(s);
+        } catch (const SessionEnded& ended) {
+            return ended.code;
+        }
+        return std::nullopt;
+    }
+    std::string errorLog() { return test::readFile(dir / "ZIVIRU.ERR"); }
+
+    TempDir dir;
+    SimPlatform platform;
+    Session s{platform, DosFileSystem(dir.path())};
+};
+
+struct OpenCase {
+    const char* what;
+    std::int16_t fossil;
+    std::int32_t baud;
+    std::int32_t lockedBaud;
+    std::int16_t handshake;
+    std::int32_t openedRate;  // what the driver is asked for
+    int openedFlow;
+    int openedIrq;
+    int irqAfter;
+};
+
+TEST(SerialOpenPort, PassesRateFlowAndInterruptLineAsTheDriverExpects) {
+    const OpenCase cases[] = {
+        {"direct", 0, 2400, 0, 2, 2400, 2, 4, 4},
+        {"locked rate replaces the line rate", 0, 2400, 19200, 3, 19200, 3, 4, 4},
+        {"direct keeps a high rate", 0, 57600, 0, 1, 57600, 1, 4, 4},
+        {"fossil: 57600 leaves the driver's rate", 1, 57600, 0, 3, 0, 0, 0, 0x1954},
+        {"fossil: locked 115200 too", 1, 2400, 115200, 0, 0, 0, 0, 0x1954},
+        {"fossil: 38400 is set", 1, 38400, 0, 2, 38400, 0, 0, 0x1954},
+    };
+    for (const OpenCase& c : cases) {
+        Startup t;
+        t.s.ctx.fossil = c.fossil;
+        t.s.ctx.baud = c.baud;
+        t.s.ctx.lockedBaud = c.lockedBaud;
+        t.s.ctx.handshake = c.handshake;
+        t.s.ctx.irq = 4;
+        ASSERT_EQ(t.open(), std::nullopt) << c.what;
+        ASSERT_EQ(t.line().opens.size(), 1u) << c.what;
+        const SimSerial::OpenCall& call = t.line().opens[0];
+        EXPECT_EQ(call.port, 1) << c.what;
+        EXPECT_EQ(call.dataBits, 8) << c.what;
+        EXPECT_EQ(call.parity, 0) << c.what;
+        EXPECT_EQ(call.rate, c.openedRate) << c.what;
+        EXPECT_EQ(call.flowControl, c.openedFlow) << c.what;
+        EXPECT_EQ(call.irq, c.openedIrq) << c.what;
+        EXPECT_EQ(call.fossil, c.fossil == 1) << c.what;
+        EXPECT_EQ(t.s.ctx.irq, c.irqAfter) << c.what;
+        EXPECT_EQ(t.line().watchMode, 2) << c.what;
+        EXPECT_EQ(t.s.carrierLostHandler, &carrierLost) << c.what;
+        EXPECT_EQ(t.s.ctx.channelOpened, 1) << c.what;
+        EXPECT_EQ(t.errorLog(), "") << c.what;
+    }
+}
+
+struct FailCase {
+    const char* what;
+    std::int16_t fossil;
+    std::int32_t baud;
+    bool opens;
+    bool malformed;
+    const char* failureText;
+    const char* logged;  // the end of the logged line
+};
+
+TEST(SerialOpenPort, FailuresEndTheSessionWithoutWritingBack) {
+    const FailCase cases[] = {
+        {"fossil rate it cannot set", 1, 14400, true, false, "", "Fossil Initialization error!!!, Terminating..."},
+        {"fossil without an endpoint", 1, 2400, false, false, "Serial port COM1 (/dev/ttyS0) cannot be opened: gone",
+         "Fossil Initialization error!!!, Terminating..."},
+        {"direct, endpoint named", 0, 2400, false, false, "Serial port COM1 (/dev/ttyS0) cannot be opened: gone",
+         "Serial port COM1 (/dev/ttyS0) cannot be opened: gone, Terminating..."},
+        {"direct, driver without a reason", 0, 2400, false, false, "",
+         "Serial port COM1 (simulated) cannot be opened, Terminating..."},
+        {"malformed setting, fossil", 1, 2400, false, true, "Invalid setting OSTLIN_COM1=\"x\": why",
+         "Invalid setting OSTLIN_COM1=\"x\": why, Terminating..."},
+        {"malformed setting, direct", 0, 2400, false, true, "Invalid setting OSTLIN_COM1=\"x\": why",
+         "Invalid setting OSTLIN_COM1=\"x\": why, Terminating..."},
+    };
+    for (const FailCase& c : cases) {
+        Startup t;
+        t.s.ctx.fossil = c.fossil;
+        t.s.ctx.baud = c.baud;
+        t.line().openSucceeds = c.opens;
+        t.line().malformedSetting = c.malformed;
+        t.line().failureText = c.failureText;
+        EXPECT_EQ(t.open(), std::optional<int>(0)) << c.what;
+        const std::string log = t.errorLog();
+        EXPECT_TRUE(log.ends_with(std::string(c.logged) + "\r\n")) << c.what << ": " << log;
+        EXPECT_EQ(t.s.carrierLostHandler, nullptr) << c.what;
+        EXPECT_EQ(t.s.ctx.channelOpened, 0) << c.what;
+        EXPECT_EQ(t.line().sent, "") << c.what;
+    }
+}
+
+TEST(SerialOpenPort, SaysOnTheLocalScreenWhatItWaitsFor) {
+    Startup t;
+    t.line().noticeText = "Waiting for a telnet caller on 127.0.0.1:2323 ...";
+    ASSERT_EQ(t.open(), std::nullopt);
+    EXPECT_EQ(t.platform.video().rowText(25), "Waiting for a telnet caller on 127.0.0.1:2323 ...");
+    EXPECT_GE(t.platform.simConsole().presents, 1);
+    EXPECT_EQ(t.line().sent, "");
+}
+
+struct ProbeCase {
+    const char* what;
+    std::optional<std::string> answer;  // the caller's bytes, if any
+    std::int64_t answerAfterMs;
+    bool keepsAnsi;
+    std::int64_t takesMs;
+};
+
+TEST(SerialProbe, AnAnswerWithinTwoSecondsKeepsAnsi) {
+    const ProbeCase cases[] = {
+        {"answer in the first second", "\x1b[24;80R", 300, true, 1000},
+        {"answer in the second second", "\x1b[1;1R", 1500, true, 2000},
+        {"answer only in the third second", "\x1b[1;1R", 2500, false, 3000},
+        {"no answer", std::nullopt, 0, false, 3000},
+        {"bytes without ESC", "abc", 200, false, 3000},
+    };
+    for (const ProbeCase& c : cases) {
+        Startup t;
+        ASSERT_EQ(t.open(), std::nullopt);
+        if (c.answer) t.platform.callerBytes(*c.answer, c.answerAfterMs);
+        const std::int64_t start = t.platform.virtualClock().elapsedMs();
+        probeAnsi(t.s);
+        EXPECT_EQ(t.platform.virtualClock().elapsedMs() - start, c.takesMs) << c.what;
+        EXPECT_EQ(t.s.ctx.ansi, c.keepsAnsi ? 1 : 0) << c.what;
+        if (c.keepsAnsi) {
+            EXPECT_EQ(t.line().sent, "\x1b[6n\x1b[1;24r\x1b[?6h") << c.what;
+            EXPECT_TRUE(t.platform.simConsole().tones.empty()) << c.what;
+        } else {
+            EXPECT_EQ(t.line().sent, "\x1b[6n") << c.what;
+            EXPECT_EQ(t.platform.simConsole().tones, (std::vector<SimConsole::Tone>{{3000, 500}})) << c.what;
+        }
+        EXPECT_FALSE(t.line().waiting()) << c.what;  // the answer was read
+    }
+}
+
+TEST(SerialProbe, NeverSwitchesAnsiOn) {
+    Startup t;
+    t.s.ctx.ansi = 0;
+    ASSERT_EQ(t.open(), std::nullopt);
+    t.platform.callerBytes("\x1b[1;1R", 100);
+    probeAnsi(t.s);
+    EXPECT_EQ(t.s.ctx.ansi, 0);
+    EXPECT_EQ(t.line().sent, "\x1b[6n\x1b[1;24r\x1b[?6h");
+}
+
+}  // namespace
+}  // namespace ostlin
