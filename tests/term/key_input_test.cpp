@@ -83,8 +83,7 @@ TEST(GetKey, SleepsUntilTheNextMinuteBoundaryAtMostASecondAtATime) {
     getKey(t.s, key);
     EXPECT_EQ(key, "x");
     // 58.5 -> 59.0 -> 59.5 ... each wait ends at a second or the minute change.
-    EXPECT_GE(t.platform.waits, 5);
-    EXPECT_LE(t.platform.waits, 7);
+    EXPECT_EQ(t.platform.waits, 6);
     EXPECT_EQ(t.platform.virtualClock().elapsedMs(), (10 * 3600 + 63) * 1000LL + 500);
     EXPECT_EQ(t.s.ctx.minutesLeft, 29);
 }
@@ -142,16 +141,17 @@ TEST(GetLine, KeepsABurstAndThrowsAwayOnlyWhatCameBefore) {
     EXPECT_TRUE(sent.ends_with("d\x1b[0;36m\r\n"));
 }
 
-TEST(GetLine, CursorIsShownWhileTyping) {
+TEST(GetLine, CursorIsShownWhileTypingAndHiddenAtTheNextKeyWait) {
     SimSession t(false);
     t.s.ctx.minutesLeft = 30;
-    t.platform.callerBytes("ab");
+    t.platform.callerBytes("ab\r");
     std::string line;
-    // The line is still open after "ab": look at the cursor from a third key.
-    t.platform.callerBytes("\r", 10);
     getLine(t.s, "", line);
     EXPECT_EQ(line, "ab");
-    EXPECT_TRUE(t.platform.video().cursor.visible);  // last placed while typing
+    EXPECT_EQ(t.platform.video().cursor, (HardwareCursor{2, 1, true}));
+    t.platform.callerBytes("k");
+    getKey(t.s, line);
+    EXPECT_FALSE(t.platform.video().cursor.visible);
 }
 
 TEST(GetLine, StopsGrowingAt255Characters) {
