@@ -76,12 +76,33 @@ TEST(OstlinHost, PlayerPrintsTheRecordFieldByField) {
     EXPECT_EQ(test::runOstlinHost({"player", dir / "lord", "6"}).exitStatus, 0);
 }
 
+TEST(OstlinHost, DayAndBoardPrintTheCourtsFiles) {
+    test::TempDir dir;
+    ASSERT_EQ(test::runOstlinHost({"init", dir.path()}).exitStatus, 0);
+    // Record 1 never written (zeros), record 2 a saved day.
+    std::string second = std::string("\x02\x00\x01\x00\x00\x00\x01\x00\x00\x00", 10) + "Ostlin" + "12-22-2026" +
+                         std::string("\xFB\xFF", 2) + std::string(72, ' ');
+    test::writeFile(dir / "court/OSTLIN.DAT", std::string(100, '\0') + second);
+    test::writeFile(dir / "court/TALK.DAT", "`%Thorne:\r\nWell met, all!\r\n");
+
+    const test::RunResult day = test::runOstlinHost({"day", dir.path()});
+    ASSERT_EQ(day.exitStatus, 0) << day.output;
+    EXPECT_NE(day.output.find("       1  no      -                 0       0      0        0    0"), std::string::npos)
+        << day.output;
+    EXPECT_NE(day.output.find("       2  yes     12-22-2026        1       0      1        0   -5"), std::string::npos)
+        << day.output;
+
+    const test::RunResult board = test::runOstlinHost({"board", dir / "court"});
+    ASSERT_EQ(board.exitStatus, 0) << board.output;
+    EXPECT_NE(board.output.find("    1  `%Thorne:\n    2  Well met, all!\n"), std::string::npos) << board.output;
+}
+
 TEST(OstlinHost, BadRequestsFailWithAMessage) {
     test::TempDir dir;
     ASSERT_EQ(test::runOstlinHost({"init", dir.path()}).exitStatus, 0);
     const std::vector<std::vector<std::string>> requests = {
         {"player", dir.path(), "7"}, {"player", dir.path(), "0"}, {"player", dir.path(), "x"},
-        {"player", dir / "nowhere", "1"}, {"frobnicate"}, {}};
+        {"player", dir / "nowhere", "1"}, {"day", dir.path()}, {"board", dir.path()}, {"frobnicate"}, {}};
     for (const auto& args : requests) {
         const test::RunResult run = test::runOstlinHost(args);
         EXPECT_NE(run.exitStatus, 0) << run.output;
