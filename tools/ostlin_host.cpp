@@ -84,6 +84,13 @@ int board(const std::string& dir) {
     return 0;
 }
 
+// Backslashes need quotes in a shell.
+std::string shellQuoted(const std::string& commandLine) {
+    if (commandLine.find('\\') == std::string::npos) return commandLine;
+    const std::size_t blank = commandLine.find(' ');
+    return "'" + commandLine.substr(0, blank) + "'" + commandLine.substr(blank);
+}
+
 int init(const std::string& dir) {
     const ostlin::SampleHostPaths p = ostlin::writeSampleHost(dir);
     std::cout << "Sample host written to " << p.root << "\n"
@@ -91,7 +98,7 @@ int init(const std::string& dir) {
               << "  module directory: " << p.courtDir << " (ZIVIRU.DAT, ZIVIRU1.DAT)\n"
               << "Start a local session with:\n"
               << "  cd " << p.courtDir << " && " << (p.driveSetting.empty() ? "" : p.driveSetting + " ")
-              << "ostlin " << p.commandLine << "\n";
+              << "ostlin " << shellQuoted(p.commandLine) << "\n";
     return 0;
 }
 

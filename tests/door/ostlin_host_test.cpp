@@ -1,6 +1,8 @@
 // ostlin-host: the sample host it writes and the record table it prints.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "door/player_file.h"
 #include "door/sample_host.h"
 #include "support/run_binary.h"
@@ -44,18 +46,23 @@ TEST(OstlinHost, InitWritesACompleteLocalHost) {
     EXPECT_TRUE(test::pathExists(court + "/ZIVIRU1.DAT"));
 }
 
-TEST(OstlinHost, HostTooDeepForTheConfigurationUsesAMappedDrive) {
+// A host under /tmp/.../nina/... : too deep for the configuration's fields,
+// and holding "/N" once upper-cased.
+TEST(OstlinHost, AwkwardHostPathsGetADriveAndABackslashedCommandLine) {
     test::TempDir dir;
-    const std::string root = dir / "a/rather/deep/sample/host";
+    const std::string root = dir / "nina/rather/deep/host";
     const test::RunResult run = test::runOstlinHost({"init", root});
     ASSERT_EQ(run.exitStatus, 0) << run.output;
     EXPECT_EQ(test::readFile(root + "/court/ZIVIRU.DAT"), "L:\\LORD\\\r\nL:\\COURT\\\r\n");
-    EXPECT_NE(run.output.find("OSTLIN_DRIVE_L=" + root + " ostlin /CP" + root + "/court /N1"), std::string::npos)
+    std::string dosCourt = root + "/court";
+    std::replace(dosCourt.begin(), dosCourt.end(), '/', '\\');
+    EXPECT_NE(run.output.find("OSTLIN_DRIVE_L=" + root + " ostlin '/CP" + dosCourt + "' /N1"), std::string::npos)
         << run.output;
-    // The printed command starts a session that gets as far as the player.
+    // That command reads the configuration, the player file and the drop
+    // file, which fails on purpose so the session ends at once.
     test::writeFile(root + "/lord/INFO.1", "");
     const test::RunResult session =
-        test::runOstlin("/CP" + root + "/court /N1", root + "/court", {"OSTLIN_DRIVE_L=" + root});
+        test::runOstlin("/CP" + dosCourt + " /N1", root + "/court", {"OSTLIN_DRIVE_L=" + root});
     EXPECT_EQ(session.exitStatus, 0);
     EXPECT_EQ(test::readFile(root + "/court/ZIVIRU.ERR").substr(19), "Program error #62, Terminating...\r\n");
 }
