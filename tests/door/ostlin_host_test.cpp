@@ -65,7 +65,7 @@ TEST(OstlinHost, PlayerPrintsTheRecordFieldByField) {
     ASSERT_EQ(test::runOstlinHost({"init", dir.path()}).exitStatus, 0);
     const test::RunResult run = test::runOstlinHost({"player", dir.path(), "2"});
     ASSERT_EQ(run.exitStatus, 0) << run.output;
-    const PlayerRecord& wren = samplePlayers()[1].record;
+    const PlayerRecord wren = samplePlayers()[1].record;
     for (const std::string& row : std::vector<std::string>{"name           \"`#Lady Wren         \"",
                                    "level          40", "sex            5 (female)",
                                    "gold           " + std::to_string(wren.gold),
