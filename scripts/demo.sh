@@ -11,4 +11,6 @@ host=demo-host
 # through drive L:, which ostlin-host init then writes into ZIVIRU.DAT.
 export OSTLIN_DRIVE_L="$(pwd)/$host"
 cd "$host/court"
-exec ../../build-release/ostlin "/CP$(pwd)" /N1
+# Backslashes: a checkout under a path such as /home/nina must not read as
+# the /N switch.
+exec ../../build-release/ostlin "/CP${PWD//\//\\}" /N1

@@ -1,6 +1,8 @@
 // ostlin-host: the sample host it writes and the record table it prints.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "door/player_file.h"
 #include "door/sample_host.h"
 #include "support/run_binary.h"
@@ -44,18 +46,23 @@ TEST(OstlinHost, InitWritesACompleteLocalHost) {
     EXPECT_TRUE(test::pathExists(court + "/ZIVIRU1.DAT"));
 }
 
-TEST(OstlinHost, HostTooDeepForTheConfigurationUsesAMappedDrive) {
+// A host under /tmp/.../nina/... : too deep for the configuration's fields,
+// and holding "/N" once upper-cased.
+TEST(OstlinHost, AwkwardHostPathsGetADriveAndABackslashedCommandLine) {
     test::TempDir dir;
-    const std::string root = dir / "a/rather/deep/sample/host";
+    const std::string root = dir / "nina/rather/deep/host";
     const test::RunResult run = test::runOstlinHost({"init", root});
     ASSERT_EQ(run.exitStatus, 0) << run.output;
     EXPECT_EQ(test::readFile(root + "/court/ZIVIRU.DAT"), "L:\\LORD\\\r\nL:\\COURT\\\r\n");
-    EXPECT_NE(run.output.find("OSTLIN_DRIVE_L=" + root + " ostlin /CP" + root + "/court /N1"), std::string::npos)
+    std::string dosCourt = root + "/court";
+    std::replace(dosCourt.begin(), dosCourt.end(), '/', '\\');
+    EXPECT_NE(run.output.find("OSTLIN_DRIVE_L=" + root + " ostlin '/CP" + dosCourt + "' /N1"), std::string::npos)
         << run.output;
-    // The printed command starts a session that gets as far as the player.
+    // That command reads the configuration, the player file and the drop
+    // file, which fails on purpose so the session ends at once.
     test::writeFile(root + "/lord/INFO.1", "");
     const test::RunResult session =
-        test::runOstlin("/CP" + root + "/court /N1", root + "/court", {"OSTLIN_DRIVE_L=" + root});
+        test::runOstlin("/CP" + dosCourt + " /N1", root + "/court", {"OSTLIN_DRIVE_L=" + root});
     EXPECT_EQ(session.exitStatus, 0);
     EXPECT_EQ(test::readFile(root + "/court/ZIVIRU.ERR").substr(19), "Program error #62, Terminating...\r\n");
 }
@@ -76,12 +83,33 @@ TEST(OstlinHost, PlayerPrintsTheRecordFieldByField) {
     EXPECT_EQ(test::runOstlinHost({"player", dir / "lord", "6"}).exitStatus, 0);
 }
 
+TEST(OstlinHost, DayAndBoardPrintTheCourtsFiles) {
+    test::TempDir dir;
+    ASSERT_EQ(test::runOstlinHost({"init", dir.path()}).exitStatus, 0);
+    // Record 1 never written (zeros), record 2 a saved day.
+    std::string second = std::string("\x02\x00\x01\x00\x00\x00\x01\x00\x00\x00", 10) + "Ostlin" + "12-22-2026" +
+                         std::string("\xFB\xFF", 2) + std::string(72, ' ');
+    test::writeFile(dir / "court/OSTLIN.DAT", std::string(100, '\0') + second);
+    test::writeFile(dir / "court/TALK.DAT", "`%Thorne:\r\nWell met, all!\r\n");
+
+    const test::RunResult day = test::runOstlinHost({"day", dir.path()});
+    ASSERT_EQ(day.exitStatus, 0) << day.output;
+    EXPECT_NE(day.output.find("       1  no      -                 0       0      0        0    0"), std::string::npos)
+        << day.output;
+    EXPECT_NE(day.output.find("       2  yes     12-22-2026        1       0      1        0   -5"), std::string::npos)
+        << day.output;
+
+    const test::RunResult board = test::runOstlinHost({"board", dir / "court"});
+    ASSERT_EQ(board.exitStatus, 0) << board.output;
+    EXPECT_NE(board.output.find("    1  `%Thorne:\n    2  Well met, all!\n"), std::string::npos) << board.output;
+}
+
 TEST(OstlinHost, BadRequestsFailWithAMessage) {
     test::TempDir dir;
     ASSERT_EQ(test::runOstlinHost({"init", dir.path()}).exitStatus, 0);
     const std::vector<std::vector<std::string>> requests = {
         {"player", dir.path(), "7"}, {"player", dir.path(), "0"}, {"player", dir.path(), "x"},
-        {"player", dir / "nowhere", "1"}, {"frobnicate"}, {}};
+        {"player", dir / "nowhere", "1"}, {"day", dir.path()}, {"board", dir.path()}, {"frobnicate"}, {}};
     for (const auto& args : requests) {
         const test::RunResult run = test::runOstlinHost(args);
         EXPECT_NE(run.exitStatus, 0) << run.output;
