@@ -2,6 +2,7 @@
 // by the normal quit.
 #include "court/court_day_state.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "court/court_session.h"
@@ -92,8 +93,8 @@ void loadCourtDay(CourtSession& court) {
     // Only the part of the record that the file really holds counts.
     const std::int64_t held = file.length() - static_cast<std::int64_t>(n - 1) * kDayRecordLength;
     file.close();
-    if (!present) bytes.clear();
-    if (held < static_cast<std::int64_t>(bytes.size())) bytes.resize(static_cast<std::size_t>(held));
+    if (!present || held <= 0) bytes.clear();
+    if (held < static_cast<std::int64_t>(bytes.size())) bytes.resize(static_cast<std::size_t>(std::max<std::int64_t>(held, 0)));
     const std::optional<CourtDayState> stored = decodeDayRecord(bytes, court.gameWord, today(court));
     court.day = stored ? *stored : freshDay(court);
 }
