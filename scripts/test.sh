@@ -4,7 +4,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/deps.sh
-jobs=$(nproc)
+# OSTLIN_JOBS limits the parallel jobs on a shared machine.
+jobs=${OSTLIN_JOBS:-$(nproc)}
 for variant in release sanitize; do
   dir=build-$variant
   flags=(-DOSTLIN_WERROR=ON -DOSTLIN_BENCH=ON)

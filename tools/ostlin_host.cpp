@@ -1,4 +1,5 @@
-// ostlin-host: writes a sample host directory and prints a player's record.
+// ostlin-host: writes a sample host directory and prints a player's record,
+// the court's day records and the inn's board.
 #include <cstdio>
 #include <iostream>
 #include <stdexcept>
@@ -18,8 +19,76 @@ constexpr int kRecordLength = 236;
 int usage() {
     std::cerr << "usage: ostlin-host init DIR        write a sample host into DIR\n"
                  "       ostlin-host player DIR N    print record N of DIR's PLAYER.DAT\n"
-                 "DIR may be a LORD directory or a sample host made by init.\n";
+                 "       ostlin-host day DIR         print the court's day records (OSTLIN.DAT)\n"
+                 "       ostlin-host board DIR       print the inn's conversation board (TALK.DAT)\n"
+                 "DIR may be the LORD or module directory, or a sample host made by init.\n";
     return 2;
+}
+
+// The path of `name` in `dir` or in its `sub` directory, as the sample host
+// lays them out; "" when neither holds it.
+std::string findIn(const ostlin::DosFileSystem& fs, const std::string& name, const std::string& sub) {
+    for (const std::string& candidate : {name, sub + "/" + name}) {
+        if (fs.findFirst(candidate)) return candidate;
+    }
+    return {};
+}
+
+int day(const std::string& dir) {
+    ostlin::DosFileSystem fs(dir);
+    const std::string path = findIn(fs, "OSTLIN.DAT", "court");
+    if (path.empty()) {
+        std::cerr << "ostlin-host: no OSTLIN.DAT in " << dir << " or " << dir << "/court (no visit saved yet)\n";
+        return 1;
+    }
+    constexpr int kDayRecord = 100;
+    ostlin::DosFile file;
+    try {
+        file.open(fs, path, ostlin::DosFile::kBinaryRead, kDayRecord);
+        std::cout << "Day records of " << fs.resolve(path) << "\n"
+                  << "  record  marker  date        chanted flirted played screamed gems\n";
+        std::string r;
+        for (int number = 1; file.readRecord(number, r); ++number) {
+            auto int16 = [&r](std::size_t at) {
+                return static_cast<std::int16_t>(static_cast<unsigned char>(r[at]) |
+                                                 static_cast<unsigned char>(r[at + 1]) << 8);
+            };
+            const bool marked = r.compare(10, 6, "Ostlin") == 0;
+            std::printf("  %6d  %-6s  %-10s  %7d %7d %6d %8d %4d\n", number, marked ? "yes" : "no",
+                        marked ? r.substr(16, 10).c_str() : "-", int16(2), int16(4), int16(6), int16(8),
+                        int16(26));
+        }
+    } catch (const ostlin::DosError& e) {
+        std::cerr << "ostlin-host: cannot read " << fs.resolve(path) << ": DOS error " << e.number() << "\n";
+        return 1;
+    }
+    return 0;
+}
+
+int board(const std::string& dir) {
+    ostlin::DosFileSystem fs(dir);
+    const std::string path = findIn(fs, "TALK.DAT", "court");
+    if (path.empty()) {
+        std::cerr << "ostlin-host: no TALK.DAT in " << dir << " or " << dir << "/court (the board is empty)\n";
+        return 1;
+    }
+    ostlin::DosFile file;
+    try {
+        file.open(fs, path, ostlin::DosFile::kTextRead);
+        std::cout << "Conversation board " << fs.resolve(path) << "\n";
+        for (int number = 1; !file.atEnd(); ++number) std::printf("  %3d  %s\n", number, file.readLine().c_str());
+    } catch (const ostlin::DosError& e) {
+        std::cerr << "ostlin-host: cannot read " << fs.resolve(path) << ": DOS error " << e.number() << "\n";
+        return 1;
+    }
+    return 0;
+}
+
+// Backslashes need quotes in a shell.
+std::string shellQuoted(const std::string& commandLine) {
+    if (commandLine.find('\\') == std::string::npos) return commandLine;
+    const std::size_t blank = commandLine.find(' ');
+    return "'" + commandLine.substr(0, blank) + "'" + commandLine.substr(blank);
 }
 
 int init(const std::string& dir) {
@@ -29,7 +98,7 @@ int init(const std::string& dir) {
               << "  module directory: " << p.courtDir << " (ZIVIRU.DAT, ZIVIRU1.DAT)\n"
               << "Start a local session with:\n"
               << "  cd " << p.courtDir << " && " << (p.driveSetting.empty() ? "" : p.driveSetting + " ")
-              << "ostlin " << p.commandLine << "\n";
+              << "ostlin " << shellQuoted(p.commandLine) << "\n";
     return 0;
 }
 
@@ -108,14 +177,7 @@ int player(const std::string& dir, const std::string& numberText) {
         return 2;
     }
     ostlin::DosFileSystem fs(dir);
-    const char* const candidates[] = {"PLAYER.DAT", "LORD/PLAYER.DAT"};
-    std::string path;
-    for (const char* candidate : candidates) {
-        if (fs.findFirst(candidate)) {
-            path = candidate;
-            break;
-        }
-    }
+    const std::string path = findIn(fs, "PLAYER.DAT", "lord");
     if (path.empty()) {
         std::cerr << "ostlin-host: no PLAYER.DAT in " << dir << " or " << dir << "/lord\n";
         return 1;
@@ -149,6 +211,8 @@ int main(int argc, char** argv) {
     try {
         if (args.size() == 2 && args[0] == "init") return init(args[1]);
         if (args.size() == 3 && args[0] == "player") return player(args[1], args[2]);
+        if (args.size() == 2 && args[0] == "day") return day(args[1]);
+        if (args.size() == 2 && args[0] == "board") return board(args[1]);
     } catch (const std::exception& e) {
         std::cerr << "ostlin-host: " << e.what() << "\n";
         return 1;

@@ -2,6 +2,7 @@
 // door, a local drop file, a node data file and the module's configuration.
 #include "door/sample_host.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <stdexcept>
@@ -114,6 +115,21 @@ void writeBytes(const std::string& path, std::string_view bytes) {
     if (!out) throw std::runtime_error("cannot write " + path);
 }
 
+// The module's directory as the command line carries it. The door finds its
+// switches anywhere in the line, so a path that holds one of them (/home/nina
+// holds "/N" once upper-cased) is written with backslashes instead.
+std::string moduleDirArgument(const std::string& dir) {
+    const std::string line = upper(dir);
+    for (const char* sw : {"/N", "/M", "/DB", "/HS", "/CP"}) {
+        if (line.find(sw) != std::string::npos) {
+            std::string dos = dir;
+            std::replace(dos.begin(), dos.end(), '/', '\\');
+            return dos;
+        }
+    }
+    return dir;
+}
+
 }  // namespace
 
 std::vector<SamplePlayer> samplePlayers() {
@@ -183,7 +199,7 @@ SampleHostPaths writeSampleHost(const std::string& dir, const SampleHostOptions&
     }
     writeBytes(p.configFile, config);
     writeBytes(p.markerFile, "");
-    p.commandLine = "/CP" + p.courtDir + " /N" + trimStr(o.node);
+    p.commandLine = "/CP" + moduleDirArgument(p.courtDir) + " /N" + trimStr(o.node);
     return p;
 }
 

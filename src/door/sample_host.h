@@ -44,7 +44,8 @@ struct SampleHostPaths {
     // The drive mapping the configuration needs ("" when it holds POSIX
     // paths), as NAME=VALUE.
     std::string driveSetting;
-    // The arguments that start a session ("/CP<courtDir> /N<node>").
+    // The arguments that start a session ("/CP<courtDir> /N<node>"; the
+    // directory in backslashes when it holds a switch's letters).
     std::string commandLine;
 };
 

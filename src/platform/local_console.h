@@ -1,6 +1,9 @@
-// The local console on the terminal the program runs in.
+// The local console on the terminal the program runs in: the video memory
+// shown through ncursesw, the keyboard read without blocking, the bell; or a
+// headless console when there is no terminal to show it on.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 
 #include "platform/platform.h"
@@ -17,8 +20,13 @@ public:
     int pollFd() const override { return -1; }
 };
 
-// The console for this run: headless with OSTLIN_CONSOLE=none or without a
-// terminal, otherwise the terminal itself.
+// The Unicode form of a PC code-page 437 glyph, the glyphs of the control
+// bytes included (1 is U+263A, 3 is U+2665, 219 is U+2588).
+char32_t cp437Glyph(std::uint8_t byte);
+
+// The console for this run: headless with OSTLIN_CONSOLE=none, when the
+// caller is on stdio (OSTLIN_COM<n>=stdio), or without a terminal; a terminal
+// device named by OSTLIN_CONSOLE; otherwise the terminal on stdin/stdout.
 std::unique_ptr<Console> makeLocalConsole();
 
 }  // namespace ostlin

@@ -151,8 +151,15 @@ bool SimPlatform::deliverNextBy(std::int64_t deadlineMs, EventKind& kind) {
     return true;
 }
 
+void SimPlatform::anchorScript() {
+    if (scriptAnchored_) return;
+    scriptAnchored_ = true;
+    lastEventMs_ = clock_.elapsedMs();
+}
+
 void SimPlatform::waitForInput(std::chrono::milliseconds timeout) {
     ++waits;
+    anchorScript();
     console_.present(video());
     if (console_.keyWaiting() || !serial_.received.empty()) return;
     const std::int64_t deadline = clock_.elapsedMs() + std::max<std::int64_t>(0, timeout.count());
@@ -162,6 +169,7 @@ void SimPlatform::waitForInput(std::chrono::milliseconds timeout) {
 
 void SimPlatform::pause(int seconds) {
     ++waits;
+    anchorScript();
     console_.present(video());
     const std::int64_t deadline = clock_.elapsedMs() + std::max(0, seconds) * 1000LL;
     while (!console_.keyWaiting()) {

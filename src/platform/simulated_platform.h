@@ -121,7 +121,8 @@ public:
     void pause(int seconds) override;
 
     // Script: each event arrives `delayMs` after the previous one arrived (the
-    // first after the start), but only while the program waits.
+    // first after the program's first wait began), but only while the program
+    // waits.
     void localKey(std::string key, std::int64_t delayMs = 0);
     void localKeys(std::string_view keys, std::int64_t delayMs = 0);  // one event per byte
     void functionKey(int scanCode, std::int64_t delayMs = 0);
@@ -145,6 +146,8 @@ private:
     // Delivers the next event if it is due by `deadlineMs`; returns its kind.
     bool deliverNextBy(std::int64_t deadlineMs, EventKind& kind);
     std::int64_t nextDueMs() const;
+    // The script's delays count from the clock at the first wait.
+    void anchorScript();
 
     VirtualClock clock_;
     SimConsole console_;
@@ -152,6 +155,7 @@ private:
     SimRandom random_;
     std::deque<Event> events_;
     std::int64_t lastEventMs_ = 0;
+    bool scriptAnchored_ = false;
 };
 
 }  // namespace ostlin

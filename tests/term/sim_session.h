@@ -1,17 +1,24 @@
-// A session on the simulated platform for the terminal tests: a remote caller
-// on an open simulated line (or a local session), the writer initialised.
+// Sessions on the simulated platform for the terminal tests: a bare session
+// (a remote caller on an open simulated line, or a local one) with the writer
+// initialised, and a session started on a sample host in a temporary
+// directory, for the paths that end the session and write the player back.
 #pragma once
 
+#include <cstdlib>
 #include <string>
 
+#include "door/sample_host.h"
 #include "door/session.h"
+#include "door/startup.h"
 #include "platform/simulated_platform.h"
+#include "support/temp_dir.h"
 #include "term/local_writer.h"
 
 namespace ostlin::test {
 
 struct SimSession {
-    explicit SimSession(bool ansi = true, bool remote = true, ClockReading start = {}) : platform(start) {
+    explicit SimSession(bool ansi = true, bool remote = true, ClockReading start = {}, std::string dir = {})
+        : platform(start), s(platform, dir.empty() ? DosFileSystem() : DosFileSystem(dir)) {
         s.ctx.ansi = ansi ? 1 : 0;
         if (remote) {
             int irq = 0;
@@ -33,7 +40,43 @@ struct SimSession {
     std::string row(int r) { return platform.video().rowText(r); }
 
     SimPlatform platform;
-    Session s{platform};
+    Session s;
+};
+
+// A session started on a sample host. A remote caller answers the start-up's
+// ANSI probe at once.
+struct HostSession {
+    explicit HostSession(SampleHostOptions options = {}, ClockReading start = {2026, 5, 4, 10, 0, 0, 0})
+        : paths(writeSampleHost(dir.path(), options)), platform(start), s(platform, DosFileSystem(paths.courtDir)) {
+        if (const auto eq = paths.driveSetting.find('='); eq != std::string::npos) {
+            setenv(paths.driveSetting.substr(0, eq).c_str(), paths.driveSetting.substr(eq + 1).c_str(), 1);
+        }
+        s.ctx.doorName = "Ostlin's Court";
+        s.ctx.doorVersion = "v2.0";
+        if (options.port != 0) platform.callerBytes("\x1b[01;01R");
+        started = run([&] { startSession(s, paths.commandLine); });
+        platform.simSerial().sent.clear();
+    }
+    // Runs a step of the session; false when the session ended in it.
+    template <typename Step>
+    bool run(Step&& step) {
+        try {
+            step();
+            return true;
+        } catch (const SessionEnded& end) {
+            endCode = end.code;
+            return false;
+        }
+    }
+    std::string dropFile() const { return readFile(paths.dropFile); }
+    std::string errorLog() const { return readFile(paths.errorLog); }
+
+    TempDir dir;
+    SampleHostPaths paths;
+    SimPlatform platform;
+    Session s;
+    bool started = false;
+    int endCode = -1;
 };
 
 }  // namespace ostlin::test

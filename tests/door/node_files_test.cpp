@@ -1,0 +1,191 @@
+// The drop file and the node data file: reading, the write-back of lines 4
+// and 5, and the failures.
+#include "door/node_files.h"
+
+#include <gtest/gtest.h>
+
+#include "door/basic_text.h"
+#include "platform/simulated_platform.h"
+#include "support/host_fixture.h"
+
+namespace ostlin {
+namespace {
+
+using test::TestHost;
+
+std::string dropText(const std::vector<std::string>& lines) {
+    std::string text;
+    for (const std::string& line : lines) text += line + "\r\n";
+    return text;
+}
+
+std::vector<std::string> fourteenLines() {
+    return {"0", "3", "no", "FAIRY NO", "60", "Thorne", "Sysop", "Local", "0", "38400", "0", "UART", "1", "0"};
+}
+
+struct NodeRun {
+    TestHost host;
+    SimPlatform platform;
+    Session s = test::makeSession(platform, host);
+
+    NodeRun() {
+        s.ctx.hostDir = fitField(host.paths().lordDir + "/", 31);
+        s.ctx.kitDir = fitField(host.paths().courtDir + "/", 31);
+        s.ctx.configLoaded = 1;
+        s.ctx.node = 1;
+    }
+    // Runs a step; returns the message logged when the session ended.
+    template <typename Step>
+    std::string ended(Step step) {
+        try {
+            step();
+        } catch (const SessionEnded&) {
+            const auto lines = host.errorLogLines();
+            return lines.empty() ? "(nothing logged)" : lines.back().substr(19);
+        }
+        return "";
+    }
+};
+
+TEST(DropFile, LinesSetTheSessionValues) {
+    NodeRun run;
+    auto lines = fourteenLines();
+    lines[0] = "41";
+    lines[2] = "Yes, RIP";
+    lines[3] = "the player has a fairy: yes";
+    lines[4] = "  37.5 minutes";
+    lines[5] = "A name much longer than thirty characters";
+    lines[8] = "2";
+    lines[9] = "2400";
+    lines[10] = "19200";
+    lines[11] = "fossil";
+    run.host.writeDropFile(dropText(lines));
+    ASSERT_EQ(run.ended([&] { readDropFile(run.s); }), "");
+    const DoorContext& c = run.s.ctx;
+    EXPECT_EQ(rtrim(c.dropFilePath), rtrim(c.hostDir) + "INFO.1");
+    EXPECT_EQ(c.playerRecordNumber, 42);
+    EXPECT_EQ(c.ansi, 1);
+    EXPECT_EQ(c.rip, 1);
+    EXPECT_EQ(c.fairy, 1);
+    EXPECT_EQ(c.minutesLeft, 38);  // 37.5 rounds to the even 38
+    EXPECT_EQ(c.dropPlayerName, "A name much longer than thirty");
+    EXPECT_EQ(c.commPort, 2);
+    EXPECT_EQ(c.baud, 2400);
+    EXPECT_EQ(c.lockedBaud, 19200);
+    EXPECT_EQ(c.fossil, 1);
+}
+
+TEST(DropFile, TerminalLineSwitchesAnsi) {
+    const std::pair<const char*, int> cases[] = {{"3", 1}, {"2", 0}, {"0", 0}, {"", 0}, {"2.6", 1}};
+    for (const auto& [line, ansi] : cases) {
+        NodeRun run;
+        auto lines = fourteenLines();
+        lines[1] = line;
+        run.host.writeDropFile(dropText(lines));
+        ASSERT_EQ(run.ended([&] { readDropFile(run.s); }), "");
+        EXPECT_EQ(run.s.ctx.ansi, ansi) << "line 2 \"" << line << "\"";
+    }
+}
+
+TEST(DropFile, BadDropFilesEndTheSession) {
+    struct Case {
+        const char* name;
+        std::string text;
+        std::string message;
+    };
+    auto withLine = [](int index, const char* value) {
+        auto lines = fourteenLines();
+        lines[static_cast<std::size_t>(index)] = value;
+        return dropText(lines);
+    };
+    auto firstLines = [](std::size_t count) {
+        auto lines = fourteenLines();
+        lines.resize(count);
+        return dropText(lines);
+    };
+    const Case cases[] = {
+        {"13 lines", firstLines(13), "Program error #62, Terminating..."},
+        {"empty", "", "Program error #62, Terminating..."},
+        {"minutes above 32767", withLine(4, "40000"), "Program error #6, Terminating..."},
+        {"record index 32767", withLine(0, "32767"), "Program error #6, Terminating..."},
+        {"speed above 32 bits", withLine(9, "3000000000"), "Program error #6, Terminating..."},
+    };
+    for (const Case& c : cases) {
+        NodeRun run;
+        run.host.writeDropFile(c.text);
+        EXPECT_EQ(run.ended([&] { readDropFile(run.s); }), c.message) << c.name;
+    }
+}
+
+TEST(DropFile, MissingDropFileNamesItsPath) {
+    NodeRun run;
+    run.s.ctx.node = 7;
+    EXPECT_EQ(run.ended([&] { readDropFile(run.s); }), rtrim(run.s.ctx.hostDir) + "INFO.7 NOT FOUND!!!, Terminating...");
+}
+
+TEST(DropFile, WriteBackReplacesLinesFourAndFiveAndKeepsFourteenLines) {
+    NodeRun run;
+    auto lines = fourteenLines();
+    lines.push_back("line fifteen");
+    lines.push_back("line sixteen");
+    lines[2] = "  odd spacing kept  ";
+    run.host.writeDropFile(dropText(lines));
+    run.s.ctx.fairy = 1;
+    run.s.ctx.minutesLeft = 37;
+    ASSERT_EQ(run.ended([&] { writeDropFile(run.s); }), "");
+
+    auto expected = fourteenLines();
+    expected[2] = "  odd spacing kept  ";
+    expected[3] = "FAIRY YES";
+    expected[4] = "37";
+    EXPECT_EQ(test::readFile(run.host.paths().dropFile), dropText(expected));
+    EXPECT_FALSE(test::pathExists(run.host.paths().lordDir + "/INFO$$$$.1"));
+
+    run.s.ctx.fairy = 0;
+    run.s.ctx.minutesLeft = -3;
+    ASSERT_EQ(run.ended([&] { writeDropFile(run.s); }), "");
+    expected[3] = "FAIRY NO";
+    expected[4] = "-3";
+    EXPECT_EQ(test::readFile(run.host.paths().dropFile), dropText(expected));
+}
+
+TEST(DropFile, ShortDropFileAtWriteBackStaysAsItWas) {
+    NodeRun run;
+    auto lines = fourteenLines();
+    lines.resize(10);
+    run.host.writeDropFile(dropText(lines));
+    run.s.ctx.minutesLeft = 5;
+    EXPECT_EQ(run.ended([&] { writeDropFile(run.s); }), "Program error #62, Terminating...");
+    EXPECT_EQ(test::readFile(run.host.paths().dropFile), dropText(lines));
+}
+
+TEST(NodeFile, LastUpperCasePortLineSetsTheInterruptLine) {
+    struct Case {
+        const char* text;
+        int irq;
+    };
+    const Case cases[] = {
+        {"Node 1\r\nno port here\r\n", 0},
+        {"port 5\r\n", 0},
+        {"PORT 3\r\nport 5\r\n", 3},
+        {"PORT 3\r\nPORT 7\r\nother\r\n", 7},
+        {"PORT IRQ 4", 4},
+        {"PORT", 0},
+        {"", 0},
+    };
+    for (const Case& c : cases) {
+        NodeRun run;
+        test::writeFile(run.host.paths().nodeFile, c.text);
+        ASSERT_EQ(run.ended([&] { readNodeFile(run.s); }), "") << c.text;
+        EXPECT_EQ(run.s.ctx.irq, c.irq) << c.text;
+    }
+}
+
+TEST(NodeFile, MissingNodeFileNamesItsPath) {
+    NodeRun run;
+    run.s.ctx.node = 12;
+    EXPECT_EQ(run.ended([&] { readNodeFile(run.s); }), rtrim(run.s.ctx.hostDir) + "NODE12.DAT NOT FOUND!!!, Terminating...");
+}
+
+}  // namespace
+}  // namespace ostlin

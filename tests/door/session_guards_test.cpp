@@ -1,0 +1,190 @@
+// The session guards on the virtual clock: the count of minutes, the time
+// and keyboard exits with the player written back, and both status lines.
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "door/basic_text.h"
+#include "door/session_guards.h"
+#include "term/sim_session.h"
+#include "term/key_input.h"
+
+namespace ostlin::test {
+namespace {
+
+std::vector<std::string> lines(const std::string& text) {
+    std::vector<std::string> result;
+    std::size_t start = 0;
+    for (std::size_t end; (end = text.find("\r\n", start)) != std::string::npos; start = end + 2) {
+        result.push_back(text.substr(start, end - start));
+    }
+    return result;
+}
+
+std::string dropMinutes(const HostSession& h) { return lines(h.dropFile()).at(4); }
+
+SampleHostOptions host(int minutes, int port = 1) {
+    SampleHostOptions options;
+    options.minutes = minutes;
+    options.port = port;
+    return options;
+}
+
+ClockReading at(int hour, int minute, int second = 0) { return {2026, 5, 4, hour, minute, second, 0}; }
+
+TEST(StatusLine, NormalFormColumnsOnRow25Only) {
+    SimSession t;
+    t.s.ctx.statusName = fitField("Sir Tester the Bold", 50);
+    t.s.ctx.doorName = fitField("Ostlin's Court", 30);
+    t.s.ctx.doorVersion = fitField("v2.0", 10);
+    t.s.ctx.minutesLeft = 30;
+    drawStatusLine(t.s);
+    const std::string expected = " Sir Tester the Bold" + std::string(11, ' ') + "Ostlin's Court v2.0" +
+                                 std::string(16, ' ') + "TimeLeft: 30";
+    EXPECT_EQ(t.row(25), expected);
+    EXPECT_EQ(t.platform.video().rowText(25).find("Ostlin"), 31u);
+    for (int column = 1; column <= 80; ++column) EXPECT_EQ(t.cell(25, column).attr, 0x2F) << column;
+    EXPECT_EQ(t.takeSent(), "");
+    EXPECT_EQ(t.row(1), "");
+
+    // Unchanged minutes draw nothing; a change redraws.
+    t.platform.video().putText(25, 1, "NOTICE", 0x70);
+    drawStatusLine(t.s);
+    EXPECT_EQ(t.row(25).substr(0, 6), "NOTICE");
+    t.s.ctx.minutesLeft = -4;
+    drawStatusLine(t.s);
+    EXPECT_EQ(t.row(25).substr(66), "TimeLeft:-4");
+}
+
+TEST(StatusLine, KeepsAVisibleCursorWhereTheWriterHasIt) {
+    SimSession t;
+    t.s.ctx.minutesLeft = 10;
+    t.s.term.writer.cursorVisible = true;
+    localWrite(t.s, "abc");
+    drawStatusLine(t.s);
+    EXPECT_EQ(t.platform.video().cursor, (HardwareCursor{1, 4, true}));
+}
+
+TEST(StatusLine, FiguresForm) {
+    SimSession t;
+    t.s.ctx.statsStatusLine = 1;
+    PlayerRecord& p = t.s.player;
+    p.hitPoints = -5;
+    p.maxHitPoints = 120;
+    p.experience = 45;
+    p.gold = 1234567890;
+    p.strength = 12;
+    p.defense = 8;
+    p.charm = 3;
+    p.gems = -12345;
+    p.horse = 1;
+    drawStatusLine(t.s);
+    EXPECT_EQ(t.row(25), "Hp-5     Mh120   Xp45       Go1234567890St12    De8     Ch3     Ge-12345 HsT");
+    EXPECT_EQ(t.cell(25, 80).attr, 0x2F);
+    p.horse = 0;
+    drawStatusLine(t.s);
+    EXPECT_EQ(t.row(25).substr(73), "HsF");
+    EXPECT_EQ(t.s.ctx.lastStatusText.substr(73), "HsF  ");
+    EXPECT_EQ(t.takeSent(), "");
+}
+
+TEST(MinutesLeft, CountsDownAcrossMidnight) {
+    SimSession t(true, true, at(23, 50, 30));
+    t.s.ctx.minutesLeft = 30;
+    struct Tick {
+        ClockReading clock;
+        int minutes;
+    };
+    for (const Tick& tick : {Tick{at(23, 50, 59), 30}, Tick{at(23, 51), 29}, Tick{{2026, 5, 5, 0, 0, 0, 0}, 20},
+                             Tick{{2026, 5, 5, 0, 1, 0, 0}, 19}, Tick{{2026, 5, 5, 0, 15, 0, 0}, 5}}) {
+        if (t.s.ctx.lastComputedMinutes != 0) t.platform.virtualClock().set(tick.clock);
+        updateMinutesLeft(t.s);
+        EXPECT_EQ(t.s.ctx.minutesLeft, tick.minutes) << tick.clock.hour << ":" << tick.clock.minute;
+    }
+}
+
+TEST(MinutesLeft, OperatorChangeReanchors) {
+    SimSession t(true, true, at(10, 0));
+    t.s.ctx.minutesLeft = 10;
+    updateMinutesLeft(t.s);
+    t.platform.virtualClock().set(at(10, 2));
+    updateMinutesLeft(t.s);
+    EXPECT_EQ(t.s.ctx.minutesLeft, 8);
+    t.s.ctx.minutesLeft = 13;
+    updateMinutesLeft(t.s);
+    EXPECT_EQ(t.s.ctx.minutesLeft, 13);
+    t.platform.virtualClock().set(at(10, 3));
+    updateMinutesLeft(t.s);
+    EXPECT_EQ(t.s.ctx.minutesLeft, 12);
+}
+
+TEST(Guards, TwoMinutesLeftEndsAtTheFirstWait) {
+    HostSession h(host(2));
+    ASSERT_TRUE(h.started);
+    h.platform.callerBytes("x");
+    std::string key;
+    EXPECT_FALSE(h.run([&] { getKey(h.s, key); }));
+    EXPECT_EQ(h.endCode, 1);
+    EXPECT_EQ(key, "");
+    EXPECT_NE(h.platform.simSerial().sent.find("\x1b[2J\x1b[0;32mTime expired! Terminating ...\r\n"),
+              std::string::npos);
+    EXPECT_NE(h.errorLog().find("Time expired! Terminating ..."), std::string::npos);
+    EXPECT_EQ(dropMinutes(h), "2");
+}
+
+TEST(Guards, ThreeMinutesLeftEndsAtTheNextMinuteChange) {
+    HostSession h(host(3), at(10, 0, 40));
+    ASSERT_TRUE(h.started);
+    std::string key;
+    EXPECT_FALSE(h.run([&] { getKey(h.s, key); }));
+    // The log line carries the time the guard fired.
+    EXPECT_NE(h.errorLog().find("10:01:00Time expired! Terminating ..."), std::string::npos) << h.errorLog();
+    EXPECT_EQ(dropMinutes(h), "2");
+}
+
+TEST(Guards, KeyboardTimeOutAfterThreeMinuteChanges) {
+    for (int second : {0, 59}) {
+        HostSession h(host(60), at(9, 59, 0));
+        ASSERT_TRUE(h.started);
+        h.platform.virtualClock().set(at(10, 0, second));
+        std::string key;
+        EXPECT_FALSE(h.run([&] { getKey(h.s, key); }));
+        EXPECT_NE(h.errorLog().find("10:03:00KeyBoard TimeOut! Terminating ..."), std::string::npos)
+            << "idle from second " << second << ": " << h.errorLog();
+        EXPECT_EQ(h.endCode, 1);
+        EXPECT_TRUE(h.platform.simSerial().sent.ends_with("\x1b[2J\x1b[0;32mKeyBoard TimeOut! Terminating ...\r\n"));
+        EXPECT_EQ(dropMinutes(h), "57");
+    }
+}
+
+TEST(Guards, OperatorF2IsNotIdleTime) {
+    HostSession h(host(60), at(10, 0, 0));
+    ASSERT_TRUE(h.started);
+    h.platform.functionKey(60, 30'000);
+    std::string key;
+    EXPECT_FALSE(h.run([&] { getKey(h.s, key); }));
+    EXPECT_NE(h.errorLog().find("10:03:00KeyBoard TimeOut!"), std::string::npos) << h.errorLog();
+    EXPECT_EQ(dropMinutes(h), "52");
+}
+
+TEST(Guards, F2AtThreeMinutesLeavesOneAndTheTimeExpires) {
+    HostSession h(host(3), at(10, 0, 0));
+    ASSERT_TRUE(h.started);
+    h.platform.functionKey(60, 100);
+    std::string key;
+    EXPECT_FALSE(h.run([&] { getKey(h.s, key); }));
+    EXPECT_NE(h.errorLog().find("Time expired! Terminating ..."), std::string::npos);
+    EXPECT_EQ(dropMinutes(h), "1");
+}
+
+TEST(Guards, OtherReasonsDoNothing) {
+    SimSession t;
+    guardExit(t.s, 0);
+    guardExit(t.s, 3);
+    EXPECT_EQ(t.takeSent(), "");
+}
+
+}  // namespace
+}  // namespace ostlin::test

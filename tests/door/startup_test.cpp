@@ -1,0 +1,177 @@
+// The start-up sequence in-process on a sample host: the command line, the
+// player check, and what a finished start-up leaves behind.
+#include "door/startup.h"
+
+#include <gtest/gtest.h>
+
+#include <cctype>
+
+#include "door/basic_text.h"
+#include "platform/simulated_platform.h"
+#include "support/host_fixture.h"
+
+namespace ostlin {
+namespace {
+
+using test::TestHost;
+
+std::string lastLogged(const TestHost& host) {
+    const auto lines = host.errorLogLines();
+    return lines.empty() ? "(nothing logged)" : lines.back().substr(19);
+}
+
+TEST(Startup, CommandLineForms) {
+    struct Case {
+        const char* name;
+        std::string arguments;  // behind "/CP" + the module's directory
+        int node;
+        int handshake;
+        int stats;
+        int fixedCrt;
+    };
+    const Case cases[] = {
+        {"plain", " /N1", 1, 0, 0, 0},
+        {"switches", " /N1 /HS2 /DB /M", 1, 2, 1, 1},
+        {"lower case", " /n1 /hs3 /db", 1, 3, 1, 0},
+        {"node then more", " /N1/DB", 1, 0, 1, 0},
+    };
+    for (const Case& c : cases) {
+        TestHost host;
+        SimPlatform platform;
+        Session s = test::makeSession(platform, host);
+        const std::string line = "/CP" + host.paths().courtDir + c.arguments;
+        ASSERT_TRUE(test::startSessionReturns(s, c.name == std::string("lower case") ? "  " + line : line))
+            << c.name << ": " << lastLogged(host);
+        EXPECT_EQ(s.ctx.moduleDir, upper(host.paths().courtDir)) << c.name;
+        EXPECT_EQ(s.ctx.node, c.node) << c.name;
+        EXPECT_EQ(s.ctx.handshake, c.handshake) << c.name;
+        EXPECT_EQ(s.ctx.statsStatusLine, c.stats) << c.name;
+        EXPECT_EQ(s.ctx.fixedCrtPort, c.fixedCrt) << c.name;
+    }
+}
+
+TEST(Startup, LowerCaseSwitchesAndPathWork) {
+    TestHost host;
+    SimPlatform platform;
+    Session s = test::makeSession(platform, host);
+    std::string lower;
+    for (char c : "/cp" + host.paths().courtDir + " /n1") lower += static_cast<char>(std::tolower(c));
+    ASSERT_TRUE(test::startSessionReturns(s, lower)) << lastLogged(host);
+    EXPECT_EQ(s.ctx.moduleDir, upper(host.paths().courtDir));
+    EXPECT_EQ(s.dos.currentDirectory(), host.paths().courtDir);
+}
+
+TEST(Startup, CommandLineFailures) {
+    struct Case {
+        const char* name;
+        std::string line;  // "@" stands for the module's directory
+        std::string message;  // "@" stands for the host directory as configured
+    };
+    const Case cases[] = {
+        {"no /CP", "/N1", "Invalid Path Data on CommandLine!!!, Terminating..."},
+        {"no /N", "/CP@", "Program error #5, Terminating..."},
+        {"/CP alone", "/CP", "Program error #5, Terminating..."},
+        {"/N glued to the path loses its last character", "/CP@/N1",
+         "Configfile NOT FOUND or INVALID CommandLine Parameter!!!, Terminating..."},
+        {"three digits give the first two", "/CP@ /N123", "@INFO.12 NOT FOUND!!!, Terminating..."},
+        {"a letter gives node 0", "/CP@ /NX", "@INFO.0 NOT FOUND!!!, Terminating..."},
+        {"wrong module directory", "/CP/tmp /N1",
+         "Configfile NOT FOUND or INVALID CommandLine Parameter!!!, Terminating..."},
+    };
+    for (const Case& c : cases) {
+        TestHost host;
+        SimPlatform platform;
+        Session s = test::makeSession(platform, host);
+        const auto before = host.lordFiles();
+        std::string line = c.line;
+        if (const auto at = line.find('@'); at != std::string::npos) line.replace(at, 1, host.paths().courtDir);
+        std::string message = c.message;
+        if (const auto at = message.find('@'); at != std::string::npos) {
+            message.replace(at, 1, upper(host.paths().lordDir) + "\\");
+        }
+        EXPECT_FALSE(test::startSessionReturns(s, line)) << c.name;
+        EXPECT_EQ(lastLogged(host), message) << c.name;
+        EXPECT_EQ(host.lordFiles(), before) << c.name;
+    }
+}
+
+TEST(Startup, BlankDoorNameIsFatal) {
+    TestHost host;
+    SimPlatform platform;
+    Session s = test::makeSession(platform, host);
+    s.ctx.doorVersion = "   ";
+    EXPECT_FALSE(test::startSessionReturns(s, host.commandLine()));
+    EXPECT_EQ(lastLogged(host), "DoorName or version not defined!!!, Terminating...");
+}
+
+TEST(Startup, DropNameMustMatchTheRecordIgnoringCaseOnly) {
+    struct Case {
+        const char* dropName;
+        bool starts;
+    };
+    const Case cases[] = {{"THORNE", true}, {"thorne   ", true}, {" Thorne", false}, {"Thorn", false}};
+    for (const Case& c : cases) {
+        TestHost host;
+        std::string drop = sampleDropFile({});
+        drop.replace(drop.find("Thorne"), 6, c.dropName);
+        host.writeDropFile(drop);
+        SimPlatform platform;
+        Session s = test::makeSession(platform, host);
+        EXPECT_EQ(test::startSessionReturns(s, host.commandLine()), c.starts) << c.dropName;
+        if (!c.starts) {
+            EXPECT_EQ(lastLogged(host), "Lord PLAYER.DAT Corrupt!!!, Terminating...") << c.dropName;
+        }
+    }
+}
+
+TEST(Startup, RecordIndexPastTheEndIsProgramError5) {
+    for (const char* index : {"6", "99"}) {
+        TestHost host;
+        std::string drop = sampleDropFile({});
+        drop.replace(0, 1, index);
+        host.writeDropFile(drop);
+        SimPlatform platform;
+        Session s = test::makeSession(platform, host);
+        const auto before = host.lordFiles();
+        EXPECT_FALSE(test::startSessionReturns(s, host.commandLine())) << index;
+        EXPECT_EQ(lastLogged(host), "Program error #5, Terminating...") << index;
+        EXPECT_EQ(host.lordFiles(), before);
+    }
+}
+
+TEST(Startup, FinishedStartLoadsThePlayerAndNamesIt) {
+    SampleHostOptions options;
+    options.playerIndex = 1;  // "`#Lady Wren"
+    options.terminal = 0;     // no ANSI: the colour codes are removed
+    TestHost host(options);
+    SimPlatform platform;
+    Session s = test::makeSession(platform, host);
+    ASSERT_TRUE(test::startSessionReturns(s, host.commandLine())) << lastLogged(host);
+    EXPECT_EQ(s.player, samplePlayers()[1].record);
+    EXPECT_EQ(s.ctx.playerRecordNumber, 2);
+    EXPECT_EQ(s.ctx.displayName, "Lady Wren");
+    EXPECT_EQ(s.ctx.statusName, fitField(samplePlayers()[1].record.longName, 50));
+    EXPECT_EQ(s.ctx.fairy, 1);
+    EXPECT_EQ(s.ctx.minutesLeft, 60);
+    EXPECT_EQ(s.ctx.local, 1);
+    EXPECT_EQ(s.ctx.configLoaded, 1);
+    EXPECT_EQ(s.ctx.irq, 4);
+    EXPECT_TRUE(platform.simSerial().opens.empty());
+    EXPECT_TRUE(platform.simSerial().sent.empty());
+    EXPECT_EQ(s.dos.currentDirectory(), host.paths().courtDir);
+    EXPECT_FALSE(test::pathExists(host.paths().errorLog));
+}
+
+TEST(Startup, PlayerNameWithTrailingBlanksInItsLengthStillMatches) {
+    SampleHostOptions options;
+    options.playerIndex = 2;  // "Pip   "
+    TestHost host(options);
+    SimPlatform platform;
+    Session s = test::makeSession(platform, host);
+    ASSERT_TRUE(test::startSessionReturns(s, host.commandLine())) << lastLogged(host);
+    EXPECT_EQ(s.player.name, fitField("Pip", 20));
+    EXPECT_EQ(s.ctx.displayName, "Pip");
+}
+
+}  // namespace
+}  // namespace ostlin

@@ -1,0 +1,283 @@
+// Whole sessions of the built door with a caller on each kind of endpoint.
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "term/remote_door.h"
+
+namespace ostlin::test {
+namespace {
+
+const std::string kProbe = "\x1b[6n";
+const std::string kAnswer = "\x1b[24;80R";
+const std::string kRegionAndOrigin = "\x1b[1;24r\x1b[?6h";
+const std::string kStartColour = "\x1b[0;40;37m";
+const std::string kCarrierLost = "Carrier Lost!!, Terminating...";
+const std::string kFossilError = "Fossil Initialization error!!!, Terminating...";
+
+void expectCleanExit(DoorProcess& door, int timeoutSeconds = 60) {
+    const DoorRun run = door.wait(timeoutSeconds);
+    EXPECT_FALSE(run.timedOut);
+    EXPECT_TRUE(run.exited);
+    EXPECT_EQ(run.exitStatus, 0);
+    // Nothing of the door's process group is left.
+    EXPECT_EQ(::kill(-door.pid(), 0), -1);
+}
+
+// The caller answers the probe.
+void answerProbe(int callerFd, std::string& got, int answerFd = -1) {
+    EXPECT_TRUE(readUntil(callerFd, kProbe, got)) << got;
+    EXPECT_EQ(got, kProbe);  // the probe is the very first thing the caller gets
+    writeBytes(answerFd >= 0 ? answerFd : callerFd, kAnswer);
+}
+
+TEST(RemoteSession, RawCallerOnAnInheritedSocket) {
+    RemoteHost host;
+    host.ageHostFiles();
+    int fds[2];
+    ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, fds), 0);
+    DoorProcess door(host, {"OSTLIN_COM1=fd:3"}, {{fds[0], 3}});
+    ::close(fds[0]);
+    std::string got;
+    answerProbe(fds[1], got);
+    got += readToEnd(fds[1]);
+    EXPECT_TRUE(got.starts_with(kProbe + kRegionAndOrigin + kStartColour)) << got;
+    expectCleanExit(door);
+    EXPECT_TRUE(host.playerWrittenBack());
+    EXPECT_TRUE(host.dropFileWrittenBack());
+    EXPECT_FALSE(pathExists(host.errorLog())) << readFile(host.errorLog());
+    ::close(fds[1]);
+}
+
+TEST(RemoteSession, CallerWithoutAnsiAnswerGetsAnsiSwitchedOff) {
+    RemoteHost host;
+    int fds[2];
+    ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, fds), 0);
+    DoorProcess door(host, {"OSTLIN_COM1=fd:3"}, {{fds[0], 3}});
+    ::close(fds[0]);
+    std::string got;
+    ASSERT_TRUE(readUntil(fds[1], kProbe, got));
+    got += readToEnd(fds[1]);
+    EXPECT_TRUE(got.starts_with(kProbe)) << got;
+    EXPECT_EQ(got.find(kRegionAndOrigin), std::string::npos) << got;
+    EXPECT_EQ(got.find(kStartColour), std::string::npos) << got;
+    expectCleanExit(door);
+    ::close(fds[1]);
+}
+
+TEST(RemoteSession, CarrierLostDuringStartUpWritesThePlayerBack) {
+    RemoteHost host;
+    host.ageHostFiles();
+    int fds[2];
+    ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, fds), 0);
+    DoorProcess door(host, {"OSTLIN_COM1=fd:3"}, {{fds[0], 3}});
+    ::close(fds[0]);
+    std::string got;
+    ASSERT_TRUE(readUntil(fds[1], kProbe, got));
+    ::close(fds[1]);
+    expectCleanExit(door);
+    EXPECT_NE(readFile(host.errorLog()).find(kCarrierLost), std::string::npos) << readFile(host.errorLog());
+    EXPECT_TRUE(host.playerWrittenBack());
+    EXPECT_TRUE(host.dropFileWrittenBack());
+}
+
+TEST(RemoteSession, CallerOnStandardInputAndOutput) {
+    RemoteHost host;
+    host.ageHostFiles();
+    int toDoor[2], fromDoor[2];
+    ASSERT_EQ(pipe(toDoor), 0);
+    ASSERT_EQ(pipe(fromDoor), 0);
+    DoorProcess door(host, {"OSTLIN_COM1=stdio"}, {{toDoor[0], 0}, {fromDoor[1], 1}});
+    ::close(toDoor[0]);
+    ::close(fromDoor[1]);
+    std::string got;
+    answerProbe(fromDoor[0], got, toDoor[1]);
+    got += readToEnd(fromDoor[0]);
+    EXPECT_TRUE(got.starts_with(kProbe + kRegionAndOrigin + kStartColour)) << got;
+    expectCleanExit(door);
+    EXPECT_TRUE(host.playerWrittenBack());
+    ::close(toDoor[1]);
+    ::close(fromDoor[0]);
+}
+
+TEST(RemoteSession, DoorConnectsToThePortTheBbsOpened) {
+    RemoteHost host;
+    const int port = freeLoopbackPort();
+    const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<std::uint16_t>(port));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(::listen(listener, 1), 0);
+    DoorProcess door(host, {"OSTLIN_COM1=connect:127.0.0.1:" + std::to_string(port)}, {});
+    pollfd p{listener, POLLIN, 0};
+    ASSERT_EQ(::poll(&p, 1, 20'000), 1);
+    const int caller = ::accept(listener, nullptr, nullptr);
+    ::close(listener);
+    std::string got;
+    answerProbe(caller, got);
+    got += readToEnd(caller);
+    EXPECT_TRUE(got.starts_with(kProbe + kRegionAndOrigin + kStartColour)) << got;
+    expectCleanExit(door);
+    ::close(caller);
+}
+
+// A pty standing in for the serial line: the door gets the slave's path.
+struct PtyLine {
+    PtyLine() {
+        char name[128];
+        if (openpty(&master, &slave, name, nullptr, nullptr) != 0) throw std::runtime_error("openpty failed");
+        path = name;
+        termios t{};
+        tcgetattr(slave, &t);
+        cfsetispeed(&t, B2400);
+        cfsetospeed(&t, B2400);
+        tcsetattr(slave, TCSANOW, &t);
+        tcgetattr(slave, &before);
+    }
+    ~PtyLine() {
+        ::close(master);
+        if (slave >= 0) ::close(slave);
+    }
+    // Once the door has the line, the test lets go of its end, so the door's
+    // close shows as the end of the caller's input.
+    void letGo() {
+        ::close(slave);
+        slave = -1;
+    }
+    termios now() const {
+        termios t{};
+        tcgetattr(master, &t);
+        return t;
+    }
+    int master = -1;
+    int slave = -1;
+    std::string path;
+    termios before{};
+};
+
+TEST(RemoteSession, PtyAsSerialDeviceIsSetUpAndPutBack) {
+    struct Case {
+        const char* rate;
+        bool fossil;
+        speed_t during;
+    };
+    for (const Case c : {Case{"19200", false, B19200}, Case{"57600", true, B2400}}) {
+        RemoteHost host(c.rate, c.fossil);
+        PtyLine line;
+        DoorProcess door(host, {"OSTLIN_COM1=" + line.path}, {});
+        std::string got;
+        answerProbe(line.master, got);
+        line.letGo();
+        const termios during = line.now();
+        EXPECT_EQ(cfgetospeed(&during), c.during) << c.rate;
+        EXPECT_EQ(during.c_lflag & (ICANON | ECHO), 0u) << c.rate;
+        // The pty's master must keep being read, or the door's output stalls.
+        got += readToEnd(line.master, 20'000);
+        EXPECT_TRUE(got.starts_with(kProbe + kRegionAndOrigin + kStartColour)) << c.rate << ": " << got;
+        expectCleanExit(door);
+        const termios after = line.now();
+        EXPECT_EQ(std::memcmp(&after, &line.before, sizeof after), 0) << c.rate;
+    }
+}
+
+struct FailureCase {
+    const char* what;
+    const char* rate;
+    bool fossil;
+    std::string setting;
+    std::string logged;
+};
+
+TEST(RemoteSession, OpeningFailuresEndWithoutWritingBack) {
+    const FailureCase cases[] = {
+        {"fossil at 14400", "14400", true, "stdio", kFossilError},
+        {"fossil without endpoint", "2400", true, "/nonexistent/ttyS0", kFossilError},
+        {"direct without endpoint", "2400", false, "/nonexistent/ttyS0",
+         "Serial port COM1 (/nonexistent/ttyS0) cannot be opened: No such file or directory, Terminating..."},
+        {"malformed setting", "2400", false, "tcp:127.0.0.1:23",
+         "Invalid setting OSTLIN_COM1=\"tcp:127.0.0.1:23\""},
+        {"malformed setting with fossil", "2400", true, "fd:three", "Invalid setting OSTLIN_COM1=\"fd:three\""},
+    };
+    for (const FailureCase& c : cases) {
+        RemoteHost host(c.rate, c.fossil);
+        host.ageHostFiles();
+        DoorProcess door(host, {"OSTLIN_COM1=" + c.setting}, {});
+        expectCleanExit(door);
+        const std::string log = readFile(host.errorLog());
+        EXPECT_NE(log.find(c.logged), std::string::npos) << c.what << ": " << log;
+        EXPECT_FALSE(host.playerWrittenBack()) << c.what;
+        EXPECT_FALSE(host.dropFileWrittenBack()) << c.what;
+    }
+}
+
+const std::string IAC = "\xff";
+
+TEST(RemoteSession, ScriptedTelnetCallerOnListen) {
+    RemoteHost host;
+    host.ageHostFiles();
+    const int port = freeLoopbackPort();
+    DoorProcess door(host, {"OSTLIN_COM1=listen:127.0.0.1:" + std::to_string(port)}, {});
+    const int caller = connectLoopback(port);
+    ASSERT_GE(caller, 0);
+    std::string got;
+    ASSERT_TRUE(readUntil(caller, kProbe, got)) << got;
+    // Character mode and binary are asked for before anything else.
+    EXPECT_EQ(got, "\xff\xfb\x01\xff\xfb\x03\xff\xfb" + std::string(1, '\0') + "\xff\xfd" + std::string(1, '\0') +
+                       kProbe);
+    // The answer arrives with negotiation inside it and in pieces.
+    writeBytes(caller, IAC + "\xfd\x01" + IAC + "\xfd\x03" + "\x1b" + IAC + "\xfb\x1f" + IAC + "\xfa\x1f" +
+                           std::string("\0\x50\0\x18", 4) + IAC + "\xf0" + "[24;" + IAC + IAC + "80R");
+    got.clear();
+    got = readToEnd(caller);
+    EXPECT_TRUE(got.starts_with(IAC + "\xfe\x1f" + kRegionAndOrigin + kStartColour)) << got;
+    expectCleanExit(door);
+    EXPECT_TRUE(host.playerWrittenBack());
+    ::close(caller);
+}
+
+// The real telnet client, in a pty that plays the caller's terminal.
+TEST(RemoteSession, RealTelnetClientOnListen) {
+    RemoteHost host;
+    host.ageHostFiles();
+    const int port = freeLoopbackPort();
+    DoorProcess door(host, {"OSTLIN_COM1=listen:127.0.0.1:" + std::to_string(port)}, {});
+    ASSERT_TRUE(waitUntilListening(port));
+    int terminal = -1;
+    const pid_t client = forkpty(&terminal, nullptr, nullptr, nullptr);
+    ASSERT_GE(client, 0);
+    if (client == 0) {
+        const std::string target = std::to_string(port);
+        ::execlp("telnet", "telnet", "127.0.0.1", target.c_str(), static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    std::string got;
+    ASSERT_TRUE(readUntil(terminal, kProbe, got)) << got;
+    writeBytes(terminal, kAnswer);  // the terminal answers the position request
+    std::string rest;
+    readUntil(terminal, "Connection closed by foreign host.", rest);
+    EXPECT_NE(rest.find(kRegionAndOrigin + kStartColour), std::string::npos) << rest;
+    expectCleanExit(door);
+    EXPECT_TRUE(host.playerWrittenBack());
+    int status = 0;
+    for (int i = 0; i < 500 && ::waitpid(client, &status, WNOHANG) == 0; ++i) ::usleep(10'000);
+    ::kill(client, SIGKILL);
+    ::waitpid(client, nullptr, WNOHANG);
+    ::close(terminal);
+}
+
+}  // namespace
+}  // namespace ostlin::test
