@@ -84,16 +84,20 @@ void drawStatusLine(Session& s) {
     }
 }
 
+// A count that no longer fits its 16-bit field is a run-time error (6) and
+// goes to the error report like any other.
 void updateMinutesLeft(Session& s) {
     DoorContext& c = s.ctx;
-    if (c.minutesLeft != c.lastComputedMinutes) {
-        c.anchorMinute = static_cast<std::int16_t>(clockMinute(s));
-        c.endMinute = toInt16(c.minutesLeft + c.anchorMinute);
-    }
-    int minute = clockMinute(s);
-    if (minute < c.anchorMinute) minute += kMinutesPerDay;
-    c.minutesLeft = toInt16(c.endMinute - minute);
-    c.lastComputedMinutes = c.minutesLeft;
+    fileStep(s, [&] {
+        if (c.minutesLeft != c.lastComputedMinutes) {
+            c.anchorMinute = static_cast<std::int16_t>(clockMinute(s));
+            c.endMinute = toInt16(c.minutesLeft + c.anchorMinute);
+        }
+        int minute = clockMinute(s);
+        if (minute < c.anchorMinute) minute += kMinutesPerDay;
+        c.minutesLeft = toInt16(c.endMinute - minute);
+        c.lastComputedMinutes = c.minutesLeft;
+    });
 }
 
 void guardExit(Session& s, int reason) {

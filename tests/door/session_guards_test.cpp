@@ -179,6 +179,16 @@ TEST(Guards, F2AtThreeMinutesLeavesOneAndTheTimeExpires) {
     EXPECT_EQ(dropMinutes(h), "1");
 }
 
+TEST(Guards, MinutesPastTheFieldGoToTheErrorReport) {
+    HostSession h(host(32767), at(10, 0, 0));
+    ASSERT_TRUE(h.started);
+    std::string key;
+    EXPECT_FALSE(h.run([&] { getKey(h.s, key); }));
+    EXPECT_EQ(h.endCode, 0);
+    EXPECT_NE(h.errorLog().find("Program error #6, Terminating..."), std::string::npos) << h.errorLog();
+    EXPECT_EQ(dropMinutes(h), "32767");
+}
+
 TEST(Guards, OtherReasonsDoNothing) {
     SimSession t;
     guardExit(t.s, 0);
