@@ -1,18 +1,33 @@
+// The program's entry: names the door, starts the session, and runs the
+// court under its error handler.
 #include "court/court_entry.h"
 
-#include "door/session.h"
+#include "court/court_locations.h"
+#include "court/court_session.h"
+#include "door/file_access.h"
 #include "door/session_exit.h"
 #include "door/startup.h"
 
 namespace ostlin {
 
 int runProgram(Platform& platform, DosFileSystem fileSystem, std::string_view commandLine) {
-    Session s(platform, std::move(fileSystem));
+    CourtSession court(platform, std::move(fileSystem));
+    Session& s = court.s;
     s.ctx.doorName = "Ostlin's Court";
     s.ctx.doorVersion = "v2.0";
     try {
         startSession(s, commandLine);
-        endSession(s, 1);
+        try {
+            court.gameWord = "Ostlin";
+            loadCourtDay(court);
+            runTitleScreen(court);
+        } catch (const DosError& error) {
+            // A failed court step is not retried: when the report returns
+            // (after its notice for a retried error), the session ends
+            // without writing anything back.
+            runtimeErrorReport(s, error.number());
+            endSession(s, 0);
+        }
     } catch (const SessionEnded&) {
     }
     return 0;

@@ -1,0 +1,111 @@
+// OSTLIN.DAT: one 100-byte record per player, read at start and written only
+// by the normal quit.
+#include "court/court_day_state.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "court/court_session.h"
+#include "door/file_access.h"
+#include "platform/dos_files.h"
+
+namespace ostlin {
+
+namespace {
+
+constexpr std::size_t kMarkerOffset = 10;
+constexpr std::size_t kMarkerLength = 6;
+constexpr std::size_t kDateOffset = 16;
+constexpr std::size_t kDateLength = 10;
+constexpr std::size_t kStockOffset = 26;
+constexpr std::size_t kFilledLength = 28;
+
+void putInt16(std::string& bytes, std::int16_t value) {
+    const auto bits = static_cast<std::uint16_t>(value);
+    bytes += static_cast<char>(bits & 0xFF);
+    bytes += static_cast<char>(bits >> 8);
+}
+
+std::int16_t int16At(std::string_view bytes, std::size_t offset) {
+    const auto low = static_cast<std::uint8_t>(bytes[offset]);
+    const auto high = static_cast<std::uint8_t>(bytes[offset + 1]);
+    return static_cast<std::int16_t>(static_cast<std::uint16_t>(low | (high << 8)));
+}
+
+// A fresh day: no flags, and a stock of four gems for each level.
+CourtDayState freshDay(const CourtSession& court) {
+    const int stock = court.s.player.level * 4;
+    if (stock < INT16_MIN || stock > INT16_MAX) throw DosError(6);
+    CourtDayState day;
+    day.gemsInStock = static_cast<std::int16_t>(stock);
+    return day;
+}
+
+std::string today(CourtSession& court) { return dayDateText(court.s.platform.clock().now()); }
+
+}  // namespace
+
+std::string dayDateText(const ClockReading& date) {
+    char text[16];
+    std::snprintf(text, sizeof text, "%02d-%02d-%04d", date.month % 100, date.day % 100, date.year % 10000);
+    return text;
+}
+
+std::string encodeDayRecord(const CourtDayState& day, std::int16_t recordNumber, std::string_view gameWord,
+                            std::string_view dateText) {
+    std::string bytes;
+    putInt16(bytes, recordNumber);
+    putInt16(bytes, day.chantedToday);
+    putInt16(bytes, day.flirtedToday);
+    putInt16(bytes, day.playedToday);
+    putInt16(bytes, day.screamedToday);
+    bytes += std::string(gameWord.substr(0, kMarkerLength));
+    bytes.resize(kDateOffset, ' ');
+    bytes += std::string(dateText.substr(0, kDateLength));
+    bytes.resize(kStockOffset, ' ');
+    putInt16(bytes, day.gemsInStock);
+    bytes.resize(kDayRecordLength, ' ');
+    return bytes;
+}
+
+std::optional<CourtDayState> decodeDayRecord(std::string_view bytes, std::string_view gameWord,
+                                             std::string_view dateText) {
+    // A record cut short by the end of the file holds no stock to trust.
+    if (bytes.size() < kFilledLength) return std::nullopt;
+    if (bytes.substr(kMarkerOffset, kMarkerLength) != gameWord) return std::nullopt;
+    if (bytes.substr(kDateOffset, kDateLength) != dateText) return std::nullopt;
+    CourtDayState day;
+    day.chantedToday = int16At(bytes, 2);
+    day.flirtedToday = int16At(bytes, 4);
+    day.playedToday = int16At(bytes, 6);
+    day.screamedToday = int16At(bytes, 8);
+    day.gemsInStock = int16At(bytes, kStockOffset);
+    return day;
+}
+
+void loadCourtDay(CourtSession& court) {
+    Session& s = court.s;
+    DosFile file;
+    openShared(s, kDayFile, file, DosFile::kRecords, static_cast<int>(kDayRecordLength));
+    const int n = s.ctx.playerRecordNumber;
+    std::string bytes;
+    const bool present = file.readRecord(n, bytes);
+    // Only the part of the record that the file really holds counts.
+    const std::int64_t held = file.length() - static_cast<std::int64_t>(n - 1) * kDayRecordLength;
+    file.close();
+    if (!present || held <= 0) bytes.clear();
+    if (held < static_cast<std::int64_t>(bytes.size())) bytes.resize(static_cast<std::size_t>(std::max<std::int64_t>(held, 0)));
+    const std::optional<CourtDayState> stored = decodeDayRecord(bytes, court.gameWord, today(court));
+    court.day = stored ? *stored : freshDay(court);
+}
+
+void saveCourtDay(CourtSession& court) {
+    Session& s = court.s;
+    DosFile file;
+    openShared(s, kDayFile, file, DosFile::kRecords, static_cast<int>(kDayRecordLength));
+    file.writeRecord(s.ctx.playerRecordNumber,
+                     encodeDayRecord(court.day, s.ctx.playerRecordNumber, court.gameWord, today(court)));
+    file.close();
+}
+
+}  // namespace ostlin

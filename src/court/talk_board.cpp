@@ -1,0 +1,72 @@
+// The inn's conversation board TALK.DAT: shown with paging, and one entry
+// added at a time by rewriting the board under a lock of its own.
+#include "court/court_locations.h"
+
+#include <vector>
+
+#include "court/court_screens.h"
+#include "door/basic_text.h"
+#include "door/file_access.h"
+#include "platform/file_lock.h"
+#include "term/colour_text.h"
+#include "term/key_input.h"
+#include "term/screen_control.h"
+
+namespace ostlin {
+
+namespace {
+
+constexpr std::string_view kBoardFile = "TALK.DAT";
+constexpr std::string_view kCopyFile = "TALK.TMP";
+constexpr std::string_view kLockFile = "TALK.LCK";
+// At this many lines an added entry pushes out the board's first two.
+constexpr std::size_t kBoardLimit = 15;
+
+// The board's lines; a missing board is an empty one.
+std::vector<std::string> readBoard(Session& s) {
+    std::vector<std::string> lines;
+    int exists = 0;
+    fileExists(s, kBoardFile, exists);
+    if (exists != 1) return lines;
+    DosFile board;
+    openShared(s, kBoardFile, board, DosFile::kTextRead);
+    while (!board.atEnd()) lines.push_back(board.readLine());
+    board.close();
+    return lines;
+}
+
+// One short step that no other node's add can interleave with: the copy is
+// built afresh from the board as it is now, made durable, and put in the
+// board's place by one rename, so readers see the old board or the new one.
+void addEntry(Session& s, const std::string& speaker, const std::string& text) {
+    const ExclusiveFileLock lock(s.dos.resolve(kLockFile));
+    const std::vector<std::string> lines = readBoard(s);
+    DosFile copy;
+    openShared(s, kCopyFile, copy, DosFile::kTextWrite);
+    const std::size_t first = lines.size() >= kBoardLimit ? 2 : 0;
+    for (std::size_t i = first; i < lines.size(); ++i) copy.writeLine(lines[i]);
+    copy.writeLine(speaker);
+    copy.writeLine(text);
+    copy.flushToDisk();
+    copy.close();
+    s.dos.rename(kCopyFile, kBoardFile);
+}
+
+}  // namespace
+
+void runTalkBoard(CourtSession& court) {
+    Session& s = court.s;
+    show(s, {step::empty(), step::empty()});
+    int found = 0;
+    showTextFile(s, kBoardFile, 0, 1, found);
+    show(s, {step::empty(), step::coded("`2(`5A`2)dd to conversation or (`5C`2)ontinue  `0[`5C`0]:")});
+    if (readChoice(s) != "A") return;
+
+    show(s, {step::empty(), step::empty(), step::plain(2, "Speak your piece below: (Maximum of 70 characters)"),
+             step::plain(2, std::string(68, ' ') + "End"), step::plain(2, std::string(69, ' ') + "^")});
+    std::string text;
+    getLine(s, "", text);
+    addEntry(s, "`%" + trim(s.ctx.displayName) + ":", text);
+}
+
+}  // namespace ostlin

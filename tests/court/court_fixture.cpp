@@ -1,0 +1,190 @@
+// The court's in-process session fixture and the golden-screen files.
+#include "court/court_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "court/court_entry.h"
+#include "door/player_file.h"
+
+namespace ostlin::test {
+
+namespace {
+
+constexpr std::size_t kPlayerRecordLength = 236;
+const std::string kClear = "\x1b[2J";
+
+SampleHostOptions optionsFor(int playerIndex, bool remote) {
+    SampleHostOptions options;
+    options.playerIndex = playerIndex;
+    options.port = remote ? 1 : 0;
+    return options;
+}
+
+std::string goldenPath(const std::string& name) {
+    return std::string(OSTLIN_SOURCE_DIR) + "/tests/court/golden/" + name + ".txt";
+}
+
+}  // namespace
+
+CourtHost::CourtHost(int playerIndex, bool remote)
+    : playerIndex_(playerIndex), remote_(remote), paths_(writeSampleHost(dir_.path(), optionsFor(playerIndex, remote))) {}
+
+PlayerRecord CourtHost::storedPlayer() const {
+    const std::string all = readFile(paths_.playerFile);
+    const std::string record = all.substr(static_cast<std::size_t>(playerIndex_) * kPlayerRecordLength,
+                                          kPlayerRecordLength);
+    return decodePlayer(record.substr(0, 21), record.substr(21));
+}
+
+void CourtHost::storePlayer(const PlayerRecord& player) const {
+    std::string all = readFile(paths_.playerFile);
+    all.replace(static_cast<std::size_t>(playerIndex_) * kPlayerRecordLength, kPlayerRecordLength,
+                encodePlayerKey(player) + encodePlayerData(player));
+    writeFile(paths_.playerFile, all);
+}
+
+std::string CourtHost::storedDayRecord() const {
+    const std::string all = readFile(courtFile(kDayFile));
+    const std::size_t offset = static_cast<std::size_t>(playerIndex_) * kDayRecordLength;
+    if (all.size() < offset + kDayRecordLength) return {};
+    return all.substr(offset, kDayRecordLength);
+}
+
+void CourtHost::storeDayRecord(std::string_view bytes) const {
+    std::string all = readFile(courtFile(kDayFile));
+    const std::size_t offset = static_cast<std::size_t>(playerIndex_) * kDayRecordLength;
+    if (all.size() < offset + bytes.size()) all.resize(offset + bytes.size(), '\0');
+    all.replace(offset, bytes.size(), bytes);
+    writeFile(courtFile(kDayFile), all);
+}
+
+CourtRun::CourtRun(const CourtHost& host, ClockReading start) : platform(start), host_(host) {
+    // The caller's terminal answers the ANSI probe at once.
+    if (host.remote()) platform.callerBytes("\x1b[1;1R");
+}
+
+CourtRun& CourtRun::keys(std::string_view keys, std::int64_t delayMs) {
+    for (char key : keys) {
+        if (host_.remote()) {
+            platform.callerBytes(std::string(1, key), delayMs);
+        } else {
+            platform.localKey(std::string(1, key), delayMs);
+        }
+    }
+    return *this;
+}
+
+CourtRun& CourtRun::line(std::string_view text) {
+    if (host_.remote()) {
+        platform.callerBytes(std::string(text) + "\r", 5000);
+    } else {
+        keys(std::string(text) + "\r");
+    }
+    return *this;
+}
+
+const std::string& CourtRun::run() {
+    runProgram(platform, DosFileSystem(host_.paths().courtDir), host_.paths().commandLine);
+    sent_ = platform.simSerial().sent;
+    return sent_;
+}
+
+std::vector<std::string> CourtRun::screens() const {
+    std::vector<std::string> result;
+    std::size_t at = sent_.find(kClear);
+    while (at != std::string::npos) {
+        const std::size_t next = sent_.find(kClear, at + kClear.size());
+        result.push_back(sent_.substr(at, next == std::string::npos ? std::string::npos : next - at));
+        at = next;
+    }
+    return result;
+}
+
+std::string CourtRun::screenWith(std::string_view text, std::size_t from) const {
+    const std::vector<std::string> all = screens();
+    for (std::size_t i = from; i < all.size(); ++i) {
+        if (all[i].find(text) != std::string::npos) return all[i];
+    }
+    return {};
+}
+
+std::string readableBytes(std::string_view bytes) {
+    std::string text;
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        const auto c = static_cast<unsigned char>(bytes[i]);
+        if (c == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n') {
+            text += "\\r\\n\n";
+            ++i;
+        } else if (c == 27) {
+            text += "\\e";
+        } else if (c == '\\') {
+            text += "\\\\";
+        } else if (c < 32 || c >= 127) {
+            char hex[8];
+            std::snprintf(hex, sizeof hex, "\\x%02X", c);
+            text += hex;
+        } else {
+            text += static_cast<char>(c);
+        }
+    }
+    return text;
+}
+
+std::string bytesFromReadable(std::string_view text) {
+    std::string bytes;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c == '\n') continue;
+        if (c != '\\' || i + 1 >= text.size()) {
+            bytes += c;
+            continue;
+        }
+        const char kind = text[++i];
+        switch (kind) {
+            case 'e': bytes += '\x1b'; break;
+            case 'r': bytes += '\r'; break;
+            case 'n': bytes += '\n'; break;
+            case '\\': bytes += '\\'; break;
+            case 'x':
+                bytes += static_cast<char>(std::stoi(std::string(text.substr(i + 1, 2)), nullptr, 16));
+                i += 2;
+                break;
+            default: bytes += kind; break;
+        }
+    }
+    return bytes;
+}
+
+void expectGolden(const std::string& name, std::string_view bytes) {
+    if (std::getenv("OSTLIN_REGENERATE_GOLDEN") != nullptr) {
+        writeFile(goldenPath(name), readableBytes(bytes));
+        return;
+    }
+    const std::string golden = readFile(goldenPath(name));
+    ASSERT_FALSE(golden.empty()) << "missing golden file " << goldenPath(name);
+    const std::string expected = bytesFromReadable(golden);
+    EXPECT_EQ(readableBytes(expected), readableBytes(bytes)) << "screen differs from " << goldenPath(name);
+}
+
+std::string plainText(std::string_view bytes) {
+    std::string text;
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        if (bytes[i] == '\x1b') {
+            while (i < bytes.size() && !((bytes[i] >= 'A' && bytes[i] <= 'Z') || (bytes[i] >= 'a' && bytes[i] <= 'z'))) {
+                ++i;
+            }
+            continue;
+        }
+        if (bytes[i] == '\r' || bytes[i] == '\n') {
+            if (!text.empty() && text.back() != '\n') text += '\n';
+            continue;
+        }
+        text += bytes[i];
+    }
+    return text;
+}
+
+}  // namespace ostlin::test

@@ -1,0 +1,97 @@
+// In-process court sessions on the simulated platform and real host files:
+// a sample host in a temporary directory, a scripted caller, the caller's
+// bytes cut into screens, and golden screens kept as readable fixture files.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "court/court_day_state.h"
+#include "door/player_record.h"
+#include "door/sample_host.h"
+#include "platform/simulated_platform.h"
+#include "support/temp_dir.h"
+
+namespace ostlin::test {
+
+// The sample host's players, by their index in PLAYER.DAT.
+enum SamplePlayerIndex { kThorne = 0, kLadyWren = 1, kPip = 2, kGarrick = 3, kSelene = 4, kOldBram = 5 };
+
+inline constexpr ClockReading kMorning{2026, 12, 22, 10, 0, 0, 0};
+
+// A simulated platform that also notes each pause with how many bytes the
+// caller had received by then.
+class RecordingPlatform : public SimPlatform {
+public:
+    explicit RecordingPlatform(ClockReading start) : SimPlatform(start) {}
+    void pause(int seconds) override {
+        pauses.emplace_back(seconds, simSerial().sent.size());
+        SimPlatform::pause(seconds);
+    }
+    std::vector<std::pair<int, std::size_t>> pauses;
+};
+
+class CourtHost {
+public:
+    // A remote caller (COM1 on the simulated line) playing the given player.
+    explicit CourtHost(int playerIndex = kPip, bool remote = true);
+
+    const SampleHostPaths& paths() const { return paths_; }
+    std::string courtFile(std::string_view name) const { return dir_ / ("court/" + std::string(name)); }
+    int recordNumber() const { return playerIndex_ + 1; }
+    bool remote() const { return remote_; }
+
+    PlayerRecord storedPlayer() const;
+    void storePlayer(const PlayerRecord& player) const;
+    // The player's day record as OSTLIN.DAT now holds it ("" when absent).
+    std::string storedDayRecord() const;
+    void storeDayRecord(std::string_view bytes) const;
+
+private:
+    TempDir dir_;
+    int playerIndex_;
+    bool remote_;
+    SampleHostPaths paths_;
+};
+
+// One whole run of the program, with the caller's keys scripted 5 seconds
+// apart (the first after the terminal has answered the ANSI probe).
+class CourtRun {
+public:
+    explicit CourtRun(const CourtHost& host, ClockReading start = kMorning);
+
+    // Each byte one key; "\r" is Enter.
+    CourtRun& keys(std::string_view keys, std::int64_t delayMs = 5000);
+    // A whole line at once, ended by Enter.
+    CourtRun& line(std::string_view text);
+    // Runs the program to its end; returns the caller's bytes.
+    const std::string& run();
+
+    // The caller's bytes cut at every screen clear: screen i runs from its
+    // clear up to the next one.
+    std::vector<std::string> screens() const;
+    // The first screen, from index `from` on, that contains `text`.
+    std::string screenWith(std::string_view text, std::size_t from = 0) const;
+
+    RecordingPlatform platform;
+
+private:
+    const CourtHost& host_;
+    std::string sent_;
+};
+
+// Golden caller bytes: compared with tests/court/golden/<name>.txt, or written
+// there when OSTLIN_REGENERATE_GOLDEN is set (to be checked by eye). The
+// files show ESC as \e, other control bytes as \xNN and a backslash as \\;
+// a newline follows every CR LF and is not part of the bytes.
+std::string readableBytes(std::string_view bytes);
+std::string bytesFromReadable(std::string_view text);
+void expectGolden(const std::string& name, std::string_view bytes);
+
+// The text of a caller's screen with the colour sequences and the line ends
+// taken out, for finding a message.
+std::string plainText(std::string_view bytes);
+
+}  // namespace ostlin::test
