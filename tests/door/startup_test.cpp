@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <iterator>
+#include <random>
 
 #include "door/basic_text.h"
 #include "platform/simulated_platform.h"
@@ -23,6 +25,7 @@ std::string lastLogged(const TestHost& host) {
 TEST(Startup, CommandLineForms) {
     struct Case {
         const char* name;
+        std::string lead;       // in front of "/CP"
         std::string arguments;  // behind "/CP" + the module's directory
         int node;
         int handshake;
@@ -30,17 +33,17 @@ TEST(Startup, CommandLineForms) {
         int fixedCrt;
     };
     const Case cases[] = {
-        {"plain", " /N1", 1, 0, 0, 0},
-        {"switches", " /N1 /HS2 /DB /M", 1, 2, 1, 1},
-        {"lower case", " /n1 /hs3 /db", 1, 3, 1, 0},
-        {"node then more", " /N1/DB", 1, 0, 1, 0},
+        {"plain", "", " /N1", 1, 0, 0, 0},
+        {"switches", "", " /N1 /HS2 /DB /M", 1, 2, 1, 1},
+        {"lower-case switches behind blanks", "  ", " /n1 /hs3 /db", 1, 3, 1, 0},
+        {"node then more", "", " /N1/DB", 1, 0, 1, 0},
     };
     for (const Case& c : cases) {
         TestHost host;
         SimPlatform platform;
         Session s = test::makeSession(platform, host);
-        const std::string line = "/CP" + host.paths().courtDir + c.arguments;
-        ASSERT_TRUE(test::startSessionReturns(s, c.name == std::string("lower case") ? "  " + line : line))
+        const std::string line = c.lead + "/CP" + host.paths().courtDir + c.arguments;
+        ASSERT_TRUE(test::startSessionReturns(s, line))
             << c.name << ": " << lastLogged(host);
         EXPECT_EQ(s.ctx.moduleDir, upper(host.paths().courtDir)) << c.name;
         EXPECT_EQ(s.ctx.node, c.node) << c.name;
@@ -171,6 +174,27 @@ TEST(Startup, PlayerNameWithTrailingBlanksInItsLengthStillMatches) {
     ASSERT_TRUE(test::startSessionReturns(s, host.commandLine())) << lastLogged(host);
     EXPECT_EQ(s.player.name, fitField("Pip", 20));
     EXPECT_EQ(s.ctx.displayName, "Pip");
+}
+
+// Damaged drop files of random bytes and lines: each start either succeeds
+// or ends with a logged message, and the host's files stay as they were.
+TEST(Startup, DamagedDropFilesNeverCrashOrTouchTheHost) {
+    std::mt19937 random(7);
+    const std::string pieces[] = {"\r\n", "\n", "\r", "0", "9", "-", ".", "99999", " ", "YES", "\x1A", std::string(1, '\0'), "\xFF", "Thorne"};
+    for (int round = 0; round < 60; ++round) {
+        TestHost host;
+        std::string drop;
+        const int count = static_cast<int>(random() % 120);
+        for (int i = 0; i < count; ++i) drop += pieces[random() % std::size(pieces)];
+        host.writeDropFile(drop);
+        const auto before = host.lordFiles();
+        SimPlatform platform;
+        Session s = test::makeSession(platform, host);
+        if (!test::startSessionReturns(s, host.commandLine())) {
+            EXPECT_EQ(host.errorLogLines().size(), 1u) << "round " << round;
+        }
+        EXPECT_EQ(host.lordFiles(), before) << "round " << round;
+    }
 }
 
 }  // namespace
