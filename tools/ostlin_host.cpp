@@ -6,9 +6,11 @@
 #include <string>
 #include <vector>
 
+#include "court/court_day_state.h"
 #include "door/player_file.h"
 #include "door/sample_host.h"
 #include "platform/dos_files.h"
+#include "platform/posix_platform.h"
 
 namespace {
 
@@ -36,27 +38,29 @@ std::string findIn(const ostlin::DosFileSystem& fs, const std::string& name, con
 
 int day(const std::string& dir) {
     ostlin::DosFileSystem fs(dir);
-    const std::string path = findIn(fs, "OSTLIN.DAT", "court");
+    const std::string path = findIn(fs, std::string(ostlin::kDayFile), "court");
     if (path.empty()) {
         std::cerr << "ostlin-host: no OSTLIN.DAT in " << dir << " or " << dir << "/court (no visit saved yet)\n";
         return 1;
     }
-    constexpr int kDayRecord = 100;
+    const std::string today = ostlin::dayDateText(ostlin::SystemClock().now());
     ostlin::DosFile file;
     try {
-        file.open(fs, path, ostlin::DosFile::kBinaryRead, kDayRecord);
+        file.open(fs, path, ostlin::DosFile::kBinaryRead, static_cast<int>(ostlin::kDayRecordLength));
         std::cout << "Day records of " << fs.resolve(path) << "\n"
-                  << "  record  marker  date        chanted flirted played screamed gems\n";
+                  << "  record  date        chanted flirted played screamed gems\n";
         std::string r;
         for (int number = 1; file.readRecord(number, r); ++number) {
-            auto int16 = [&r](std::size_t at) {
-                return static_cast<std::int16_t>(static_cast<unsigned char>(r[at]) |
-                                                 static_cast<unsigned char>(r[at + 1]) << 8);
-            };
-            const bool marked = r.compare(10, 6, "Ostlin") == 0;
-            std::printf("  %6d  %-6s  %-10s  %7d %7d %6d %8d %4d\n", number, marked ? "yes" : "no",
-                        marked ? r.substr(16, 10).c_str() : "-", int16(2), int16(4), int16(6), int16(8),
-                        int16(26));
+            // The record decoded for the date it carries: none when unmarked.
+            const std::string dated = r.substr(16, 10);
+            const auto state = ostlin::decodeDayRecord(r, "Ostlin", dated);
+            if (!state) {
+                std::printf("  %6d  (no day saved)\n", number);
+                continue;
+            }
+            std::printf("  %6d  %-10s  %7d %7d %6d %8d %4d%s\n", number, dated.c_str(), state->chantedToday,
+                        state->flirtedToday, state->playedToday, state->screamedToday, state->gemsInStock,
+                        dated == today ? "  (today)" : "");
         }
     } catch (const ostlin::DosError& e) {
         std::cerr << "ostlin-host: cannot read " << fs.resolve(path) << ": DOS error " << e.number() << "\n";

@@ -94,9 +94,8 @@ TEST(OstlinHost, DayAndBoardPrintTheCourtsFiles) {
 
     const test::RunResult day = test::runOstlinHost({"day", dir.path()});
     ASSERT_EQ(day.exitStatus, 0) << day.output;
-    EXPECT_NE(day.output.find("       1  no      -                 0       0      0        0    0"), std::string::npos)
-        << day.output;
-    EXPECT_NE(day.output.find("       2  yes     12-22-2026        1       0      1        0   -5"), std::string::npos)
+    EXPECT_NE(day.output.find("       1  (no day saved)\n"), std::string::npos) << day.output;
+    EXPECT_NE(day.output.find("       2  12-22-2026        1       0      1        0   -5"), std::string::npos)
         << day.output;
 
     const test::RunResult board = test::runOstlinHost({"board", dir / "court"});
