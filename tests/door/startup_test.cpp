@@ -23,6 +23,7 @@ std::string lastLogged(const TestHost& host) {
 TEST(Startup, CommandLineForms) {
     struct Case {
         const char* name;
+        std::string lead;       // in front of "/CP"
         std::string arguments;  // behind "/CP" + the module's directory
         int node;
         int handshake;
@@ -30,17 +31,17 @@ TEST(Startup, CommandLineForms) {
         int fixedCrt;
     };
     const Case cases[] = {
-        {"plain", " /N1", 1, 0, 0, 0},
-        {"switches", " /N1 /HS2 /DB /M", 1, 2, 1, 1},
-        {"lower case", " /n1 /hs3 /db", 1, 3, 1, 0},
-        {"node then more", " /N1/DB", 1, 0, 1, 0},
+        {"plain", "", " /N1", 1, 0, 0, 0},
+        {"switches", "", " /N1 /HS2 /DB /M", 1, 2, 1, 1},
+        {"lower-case switches behind blanks", "  ", " /n1 /hs3 /db", 1, 3, 1, 0},
+        {"node then more", "", " /N1/DB", 1, 0, 1, 0},
     };
     for (const Case& c : cases) {
         TestHost host;
         SimPlatform platform;
         Session s = test::makeSession(platform, host);
-        const std::string line = "/CP" + host.paths().courtDir + c.arguments;
-        ASSERT_TRUE(test::startSessionReturns(s, c.name == std::string("lower case") ? "  " + line : line))
+        const std::string line = c.lead + "/CP" + host.paths().courtDir + c.arguments;
+        ASSERT_TRUE(test::startSessionReturns(s, line))
             << c.name << ": " << lastLogged(host);
         EXPECT_EQ(s.ctx.moduleDir, upper(host.paths().courtDir)) << c.name;
         EXPECT_EQ(s.ctx.node, c.node) << c.name;
