@@ -54,6 +54,13 @@ std::string readExactly(int fd, std::size_t count) {
     return got;
 }
 
+// The peer's end of file arrives within two seconds.
+bool endsWithin(int fd) {
+    pollfd p{fd, POLLIN, 0};
+    char byte;
+    return ::poll(&p, 1, 2000) == 1 && ::read(fd, &byte, 1) == 0;
+}
+
 void writeAll(int fd, const std::string& bytes) {
     ASSERT_EQ(::write(fd, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
 }
@@ -180,8 +187,7 @@ TEST(SerialDriver, HangingUpShutsTheSocketDown) {
     OpenedDriver d("fd:" + std::to_string(fds[0]));
     ASSERT_TRUE(d.opened);
     d.driver->setDtr(false);
-    char byte;
-    EXPECT_EQ(::read(fds[1], &byte, 1), 0);  // the caller sees the end at once
+    EXPECT_TRUE(endsWithin(fds[1]));  // the caller sees the end at once
     d.driver->send("after");                  // nothing more goes out
     EXPECT_FALSE(d.driver->waiting());
     EXPECT_FALSE(d.driver->carrierLost());   // a hang-up is not a lost carrier
@@ -354,8 +360,7 @@ TEST(SerialDriver, ConnectReachesTheBbsPortRaw) {
     writeAll(bbs, "\xff\xfb\x01k");
     EXPECT_EQ(drain(*d.driver, 4), "\xff\xfb\x01k");
     d.driver->close();
-    char byte;
-    EXPECT_EQ(::read(bbs, &byte, 1), 0);  // the door's end closes after its output
+    EXPECT_TRUE(endsWithin(bbs));  // the door's end closes after its output
     ::close(bbs);
 
     // Nobody there: the open fails and says why.

@@ -12,7 +12,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstring>
+#include <stdexcept>
+#include <thread>
 #include <string>
 
 #include "term/remote_door.h"
@@ -330,6 +333,87 @@ TEST(RemoteSession, RealTelnetClientOnListen) {
     ::kill(client, SIGKILL);
     ::waitpid(client, nullptr, WNOHANG);
     ::close(terminal);
+}
+
+}  // namespace
+}  // namespace ostlin::test
+
+namespace ostlin::test {
+namespace {
+
+// The sysop's console on a pty of its own, drained all the time so its
+// output never blocks the door.
+struct ConsolePty {
+    ConsolePty() {
+        char name[128];
+        if (openpty(&master, &slave, name, nullptr, nullptr) != 0) throw std::runtime_error("openpty failed");
+        path = name;
+        drainer = std::thread([this] {
+            char buffer[4096];
+            for (;;) {
+                pollfd p{master, POLLIN, 0};
+                if (stop || ::poll(&p, 1, 100) < 0) break;
+                if ((p.revents & POLLIN) != 0 && ::read(master, buffer, sizeof buffer) <= 0) break;
+            }
+        });
+    }
+    ~ConsolePty() {
+        stop = true;
+        drainer.join();
+        ::close(master);
+        ::close(slave);
+    }
+    int master = -1;
+    int slave = -1;
+    std::string path;
+    std::atomic<bool> stop{false};
+    std::thread drainer;
+};
+
+struct OperatorCase {
+    const char* what;
+    const char* key;         // as the console's terminal sends it
+    const char* callerSees;  // the last text before the door lets go
+    bool hungUp;             // the connection is shut down for the host too
+};
+
+TEST(RemoteSession, OperatorHangsUpWithF4AndReturnsWithF3) {
+    const OperatorCase cases[] = {
+        {"F3", "\x1bOR", "The SysOp is Returning you to LORD!!", false},
+        {"F4", "\x1bOS", kTitlePrompt.c_str(), true},
+    };
+    for (const OperatorCase& c : cases) {
+        RemoteHost host;
+        host.ageHostFiles();
+        ConsolePty console;
+        int fds[2];
+        ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, fds), 0);
+        const int hostCopy = ::dup(fds[0]);  // the BBS's own descriptor of the caller
+        DoorProcess door(host, {"OSTLIN_COM1=fd:3", "OSTLIN_CONSOLE=" + console.path, "TERM=xterm"}, {{fds[0], 3}});
+        ::close(fds[0]);
+        std::string got;
+        answerProbe(fds[1], got);
+        readPrompt(fds[1], kTitlePrompt, got);
+        writeBytes(console.master, c.key);
+        const DoorRun run = door.wait(60);
+        EXPECT_TRUE(run.exited && run.exitStatus == 0) << c.what;
+        const std::string rest = readUntilQuiet(fds[1], 500);
+        EXPECT_NE((got + rest).rfind(c.callerSees), std::string::npos) << c.what << ": " << rest;
+        EXPECT_TRUE(host.playerWrittenBack()) << c.what;
+        EXPECT_TRUE(host.dropFileWrittenBack()) << c.what;
+        // With the door gone, the host's descriptor decides what the caller
+        // has: a live line after F3, nothing after F4.
+        char byte = 0;
+        pollfd p{fds[1], POLLIN, 0};
+        const bool ended = ::poll(&p, 1, 200) == 1 && ::read(fds[1], &byte, 1) == 0;
+        EXPECT_EQ(ended, c.hungUp) << c.what;
+        if (!c.hungUp) {
+            writeBytes(hostCopy, "back at the BBS");
+            EXPECT_EQ(readUntilQuiet(fds[1]), "back at the BBS") << c.what;
+        }
+        ::close(hostCopy);
+        ::close(fds[1]);
+    }
 }
 
 }  // namespace
