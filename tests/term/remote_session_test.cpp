@@ -14,6 +14,7 @@
 
 #include <atomic>
 #include <cstring>
+#include <optional>
 #include <stdexcept>
 #include <thread>
 #include <string>
@@ -414,6 +415,70 @@ TEST(RemoteSession, OperatorHangsUpWithF4AndReturnsWithF3) {
         ::close(hostCopy);
         ::close(fds[1]);
     }
+}
+
+}  // namespace
+}  // namespace ostlin::test
+
+namespace ostlin::test {
+namespace {
+
+// One caller's way through the court on an inherited socket: into the court,
+// the stats screen, back, and out. With `cutAfter` the caller hangs up once
+// that many bytes of the stats screen have come.
+std::string visitStats(const RemoteHost& host, std::optional<std::size_t> cutAfter) {
+    int fds[2];
+    EXPECT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, fds), 0);
+    DoorProcess door(host, {"OSTLIN_COM1=fd:3"}, {{fds[0], 3}});
+    ::close(fds[0]);
+    std::string got;
+    answerProbe(fds[1], got);
+    readPrompt(fds[1], kTitlePrompt, got);
+    writeBytes(fds[1], "e");
+    readPrompt(fds[1], kTitlePrompt, got);
+    writeBytes(fds[1], "y");
+    if (cutAfter) {
+        std::string screen;
+        char buffer[64];
+        while (screen.size() < *cutAfter) {
+            pollfd p{fds[1], POLLIN, 0};
+            if (::poll(&p, 1, 20'000) != 1) break;
+            const ssize_t n = ::read(fds[1], buffer, std::min(sizeof buffer, *cutAfter - screen.size()));
+            if (n <= 0) break;
+            screen.append(buffer, static_cast<std::size_t>(n));
+        }
+        got += screen;
+        ::close(fds[1]);
+    } else {
+        readPrompt(fds[1], "Press a key ...", got);
+        writeBytes(fds[1], "\r");
+        readPrompt(fds[1], kTitlePrompt, got);
+        writeBytes(fds[1], "q");
+        got += readToEnd(fds[1]);
+        ::close(fds[1]);
+    }
+    expectCleanExit(door);
+    return got;
+}
+
+TEST(RemoteSession, CarrierLostPartwayThroughAScreenWritesThePlayerBack) {
+    RemoteHost host;
+    const std::string whole = visitStats(host, std::nullopt);
+    ASSERT_NE(whole.find("Returning to LORD..."), std::string::npos) << whole;
+    const std::size_t statsStart = whole.rfind(kTitlePrompt, whole.find("Press a key ...")) + kTitlePrompt.size();
+    const std::size_t statsLength = whole.find("Press a key ...") - statsStart;
+    ASSERT_GT(statsLength, 200u);
+
+    RemoteHost cutHost;
+    cutHost.ageHostFiles();
+    const std::string cut = visitStats(cutHost, statsLength / 2);
+    // Everything the caller got is what a whole visit shows, up to the cut.
+    EXPECT_TRUE(whole.starts_with(cut)) << "cut:\n" << cut << "\nwhole:\n" << whole;
+    EXPECT_GT(cut.size(), statsStart);
+    const std::string log = readFile(cutHost.errorLog());
+    EXPECT_NE(log.find(kCarrierLost), std::string::npos) << log;
+    EXPECT_TRUE(cutHost.playerWrittenBack());
+    EXPECT_TRUE(cutHost.dropFileWrittenBack());
 }
 
 }  // namespace
