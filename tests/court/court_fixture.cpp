@@ -111,6 +111,34 @@ std::string CourtRun::screenWith(std::string_view text, std::size_t from) const 
     return {};
 }
 
+std::vector<std::string> CourtRun::screenNames() const {
+    const std::pair<const char*, const char*> markers[] = {
+        {"title", "uit to LORD"},
+        {"court", "smell RANK"},
+        {"market", "loud chuckle"},
+        {"shops", "browse a while"},
+        {"gems", "interested in my gems"},
+        {"horse", "stablemaster"},
+        {"fairy", "Hehehehe"},
+        {"stats", "Stats ..."},
+        {"inn", "step into the INN"},
+        {"temple", "large wooden doors"},
+        {"instruments", "Play which instrument"},
+        {"screams", "mischievious"},
+        {"quit", "Returning to LORD..."},
+    };
+    std::vector<std::string> names;
+    for (const std::string& screen : screens()) {
+        for (const auto& [name, marker] : markers) {
+            if (screen.find(marker) != std::string::npos) {
+                names.emplace_back(name);
+                break;
+            }
+        }
+    }
+    return names;
+}
+
 std::string readableBytes(std::string_view bytes) {
     std::string text;
     for (std::size_t i = 0; i < bytes.size(); ++i) {

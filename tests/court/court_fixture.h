@@ -75,6 +75,11 @@ public:
     // The first screen, from index `from` on, that contains `text`.
     std::string screenWith(std::string_view text, std::size_t from = 0) const;
 
+    // The screens by the name of the place each shows ("title", "court",
+    // "market", "shops", "gems", "horse", "fairy", "stats", "inn", "temple",
+    // "instruments", "screams", "quit"); screens of no place are left out.
+    std::vector<std::string> screenNames() const;
+
     RecordingPlatform platform;
 
 private:

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <iterator>
+#include <random>
 
 #include "door/basic_text.h"
 #include "platform/simulated_platform.h"
@@ -172,6 +174,27 @@ TEST(Startup, PlayerNameWithTrailingBlanksInItsLengthStillMatches) {
     ASSERT_TRUE(test::startSessionReturns(s, host.commandLine())) << lastLogged(host);
     EXPECT_EQ(s.player.name, fitField("Pip", 20));
     EXPECT_EQ(s.ctx.displayName, "Pip");
+}
+
+// Damaged drop files of random bytes and lines: each start either succeeds
+// or ends with a logged message, and the host's files stay as they were.
+TEST(Startup, DamagedDropFilesNeverCrashOrTouchTheHost) {
+    std::mt19937 random(7);
+    const std::string pieces[] = {"\r\n", "\n", "\r", "0", "9", "-", ".", "99999", " ", "YES", "\x1A", std::string(1, '\0'), "\xFF", "Thorne"};
+    for (int round = 0; round < 60; ++round) {
+        TestHost host;
+        std::string drop;
+        const int count = static_cast<int>(random() % 120);
+        for (int i = 0; i < count; ++i) drop += pieces[random() % std::size(pieces)];
+        host.writeDropFile(drop);
+        const auto before = host.lordFiles();
+        SimPlatform platform;
+        Session s = test::makeSession(platform, host);
+        if (!test::startSessionReturns(s, host.commandLine())) {
+            EXPECT_EQ(host.errorLogLines().size(), 1u) << "round " << round;
+        }
+        EXPECT_EQ(host.lordFiles(), before) << "round " << round;
+    }
 }
 
 }  // namespace

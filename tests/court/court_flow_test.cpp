@@ -1,0 +1,96 @@
+// The court's session flow: which screen each key leads to, the invalid
+// choice, and the names in the prompts.
+#include <gtest/gtest.h>
+
+#include "court/court_fixture.h"
+
+namespace ostlin::test {
+namespace {
+
+const std::string kInvalid = "Why don't you enter something that works?";
+
+TEST(CourtFlow, EachKeyLeadsWhereTheMenusSay) {
+    using Names = std::vector<std::string>;
+    const struct {
+        const char* keys;
+        Names screens;
+    } cases[] = {
+        {"Q", {"title", "quit"}},
+        {"x q", {"title", "title", "quit"}},
+        {"\r Q", {"title", "title", "quit"}},
+        {"eq", {"title", "court", "quit"}},
+        {"Ey Q", {"title", "court", "stats", "court", "quit"}},
+        {"E! Q", {"title", "court", "court", "quit"}},
+        {"EmqQ", {"title", "court", "market", "court", "quit"}},
+        {"EMy QQ", {"title", "court", "market", "stats", "market", "court", "quit"}},
+        {"EM\r QQ", {"title", "court", "market", "market", "court", "quit"}},
+        {"EMeqQQ", {"title", "court", "market", "shops", "market", "court", "quit"}},
+        {"EMEY QQQ", {"title", "court", "market", "shops", "stats", "shops", "market", "court", "quit"}},
+        {"EMEz QQQ", {"title", "court", "market", "shops", "shops", "market", "court", "quit"}},
+        {"EMEgqQQQ", {"title", "court", "market", "shops", "gems", "shops", "market", "court", "quit"}},
+        {"EMEG\rQQQ", {"title", "court", "market", "shops", "gems", "shops", "market", "court", "quit"}},
+        {"EMEhxQQQ", {"title", "court", "market", "shops", "horse", "shops", "market", "court", "quit"}},
+        {"EMEf\rQQQ", {"title", "court", "market", "shops", "fairy", "shops", "market", "court", "quit"}},
+        {"EIqQ", {"title", "court", "inn", "court", "quit"}},
+        {"EIy QQ", {"title", "court", "inn", "stats", "inn", "court", "quit"}},
+        {"EIx QQ", {"title", "court", "inn", "inn", "court", "quit"}},
+        {"ETqQ", {"title", "court", "temple", "court", "quit"}},
+        {"ETy QQ", {"title", "court", "temple", "stats", "temple", "court", "quit"}},
+        {"ETx QQ", {"title", "court", "temple", "temple", "court", "quit"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(readableBytes(c.keys));
+        CourtHost host;
+        CourtRun run(host);
+        run.keys(c.keys);
+        run.run();
+        EXPECT_EQ(run.screenNames(), c.screens);
+        EXPECT_TRUE(run.platform.scriptDone());
+    }
+}
+
+// After the key: two empty lines, the complaint in yellow, and the key prompt.
+TEST(CourtFlow, AnUnlistedKeyGetsTheInvalidChoiceMessage) {
+    const std::string message = " \r\n \r\n\x1b[1;33m" + kInvalid + "\r\n \r\n\x1b[1;37mPress a key ...\r\n\x1b[1;33m";
+    for (const char* keys : {"x Q", "E# Q", "EM% QQ", "EME{ QQQ", "EI\r QQ", "ETa QQ"}) {
+        SCOPED_TRACE(readableBytes(keys));
+        CourtHost host;
+        CourtRun run(host);
+        run.keys(keys);
+        run.run();
+        const std::vector<std::string> screens = run.screens();
+        std::size_t complaints = 0;
+        for (const std::string& screen : screens) {
+            if (screen.find(kInvalid) == std::string::npos) continue;
+            ++complaints;
+            // getKey sends the current colour once more before it reads.
+            EXPECT_TRUE(screen.ends_with("? \x1b[0;32m\x1b[0;32m" + message + "\x1b[1;33m")) << readableBytes(screen);
+        }
+        EXPECT_EQ(complaints, 1u);
+    }
+}
+
+TEST(CourtFlow, PromptsShowTheNameWithoutBlanksAtEitherEnd) {
+    CourtHost host(kPip);
+    PlayerRecord pip = host.storedPlayer();
+    pip.name = "  Pip";
+    host.storePlayer(pip);
+    SampleHostOptions options;
+    options.playerIndex = kPip;
+    options.port = 1;
+    std::string drop = sampleDropFile(options);
+    drop.replace(drop.find("Pip"), 3, "  Pip");
+    writeFile(host.paths().dropFile, drop);
+
+    CourtRun run(host);
+    run.keys("EIQQ");
+    run.run();
+    for (const char* marker : {"uit to LORD", "smell RANK", "step into the INN"}) {
+        EXPECT_NE(run.screenWith(marker).find("wish, \x1b[1;35mPip\x1b[0;32m? "), std::string::npos) << marker;
+    }
+    // The bartender keeps the leading blanks.
+    EXPECT_NE(run.screenWith("step into the INN").find("\x1b[1;35m  Pip, what can I do"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace ostlin::test
