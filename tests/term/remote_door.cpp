@@ -146,6 +146,18 @@ bool readUntil(int fd, std::string_view needle, std::string& got, int timeoutMs)
     return true;
 }
 
+std::string readUntilQuiet(int fd, int quietMs) {
+    std::string got;
+    char buffer[4096];
+    for (;;) {
+        pollfd p{fd, POLLIN, 0};
+        if (::poll(&p, 1, quietMs) <= 0) return got;
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n <= 0) return got;
+        got.append(buffer, static_cast<std::size_t>(n));
+    }
+}
+
 std::string readToEnd(int fd, int timeoutMs) {
     std::string got;
     readUntil(fd, std::string_view("\0never\0", 7), got, timeoutMs);

@@ -59,6 +59,8 @@ private:
 // Reads from `fd` until `needle` has arrived (true), or the peer has closed
 // or `timeoutMs` has passed (false). Everything read is appended to `got`.
 bool readUntil(int fd, std::string_view needle, std::string& got, int timeoutMs = 20'000);
+// Reads until nothing has come for `quietMs`.
+std::string readUntilQuiet(int fd, int quietMs = 300);
 // Reads until the peer closes or `timeoutMs` passes.
 std::string readToEnd(int fd, int timeoutMs = 20'000);
 void writeBytes(int fd, std::string_view bytes);

@@ -26,6 +26,11 @@ const std::string kRegionAndOrigin = "\x1b[1;24r\x1b[?6h";
 const std::string kStartColour = "\x1b[0;40;37m";
 const std::string kCarrierLost = "Carrier Lost!!, Terminating...";
 const std::string kFossilError = "Fossil Initialization error!!!, Terminating...";
+const std::string kClear = "\x1b[2J";
+const std::string kTitlePrompt = "What is your wish, ";
+// What the caller gets after "Q" at the title: the screen cleared, an empty
+// line, the farewell in white.
+const std::string kQuitScreen = kClear + " \r\n\x1b[1;37mReturning to LORD...\r\n";
 
 void expectCleanExit(DoorProcess& door, int timeoutSeconds = 60) {
     const DoorRun run = door.wait(timeoutSeconds);
@@ -34,6 +39,22 @@ void expectCleanExit(DoorProcess& door, int timeoutSeconds = 60) {
     EXPECT_EQ(run.exitStatus, 0);
     // Nothing of the door's process group is left.
     EXPECT_EQ(::kill(-door.pid(), 0), -1);
+}
+
+// Reads until `prompt` has come and the door has gone quiet, waiting for a
+// key: a key that came sooner would be thrown away as type-ahead.
+void readPrompt(int callerFd, const std::string& prompt, std::string& got) {
+    std::string fresh;
+    EXPECT_TRUE(readUntil(callerFd, prompt, fresh)) << prompt << " not in: " << fresh;
+    got += fresh + readUntilQuiet(callerFd);
+}
+
+// Reads the title screen up to its prompt, sends `keys` and reads what the
+// door sends until it closes the line.
+std::string quitFromTitle(int callerFd, std::string& got, int answerFd = -1, const std::string& keys = "Q") {
+    readPrompt(callerFd, kTitlePrompt, got);
+    writeBytes(answerFd >= 0 ? answerFd : callerFd, keys);
+    return readToEnd(callerFd);
 }
 
 // The caller answers the probe.
@@ -52,8 +73,9 @@ TEST(RemoteSession, RawCallerOnAnInheritedSocket) {
     ::close(fds[0]);
     std::string got;
     answerProbe(fds[1], got);
-    got += readToEnd(fds[1]);
-    EXPECT_TRUE(got.starts_with(kProbe + kRegionAndOrigin + kStartColour)) << got;
+    const std::string quit = quitFromTitle(fds[1], got);
+    EXPECT_TRUE(got.starts_with(kProbe + kRegionAndOrigin + kStartColour + kClear)) << got;
+    EXPECT_TRUE(quit.ends_with(kQuitScreen)) << quit;
     expectCleanExit(door);
     EXPECT_TRUE(host.playerWrittenBack());
     EXPECT_TRUE(host.dropFileWrittenBack());
@@ -69,10 +91,12 @@ TEST(RemoteSession, CallerWithoutAnsiAnswerGetsAnsiSwitchedOff) {
     ::close(fds[0]);
     std::string got;
     ASSERT_TRUE(readUntil(fds[1], kProbe, got));
-    got += readToEnd(fds[1]);
+    const std::string quit = quitFromTitle(fds[1], got);
     EXPECT_TRUE(got.starts_with(kProbe)) << got;
-    EXPECT_EQ(got.find(kRegionAndOrigin), std::string::npos) << got;
-    EXPECT_EQ(got.find(kStartColour), std::string::npos) << got;
+    // Without ANSI no sequence follows the probe; the clear is a form feed.
+    EXPECT_EQ(got.find('\x1b', kProbe.size()), std::string::npos) << got;
+    EXPECT_EQ(got[kProbe.size()], '\f') << got;
+    EXPECT_TRUE(quit.ends_with("\f \r\nReturning to LORD...\r\n")) << quit;
     expectCleanExit(door);
     ::close(fds[1]);
 }
@@ -104,8 +128,9 @@ TEST(RemoteSession, CallerOnStandardInputAndOutput) {
     ::close(fromDoor[1]);
     std::string got;
     answerProbe(fromDoor[0], got, toDoor[1]);
-    got += readToEnd(fromDoor[0]);
-    EXPECT_TRUE(got.starts_with(kProbe + kRegionAndOrigin + kStartColour)) << got;
+    const std::string quit = quitFromTitle(fromDoor[0], got, toDoor[1]);
+    EXPECT_TRUE(got.starts_with(kProbe + kRegionAndOrigin + kStartColour + kClear)) << got;
+    EXPECT_TRUE(quit.ends_with(kQuitScreen)) << quit;
     expectCleanExit(door);
     EXPECT_TRUE(host.playerWrittenBack());
     ::close(toDoor[1]);
@@ -129,8 +154,9 @@ TEST(RemoteSession, DoorConnectsToThePortTheBbsOpened) {
     ::close(listener);
     std::string got;
     answerProbe(caller, got);
-    got += readToEnd(caller);
-    EXPECT_TRUE(got.starts_with(kProbe + kRegionAndOrigin + kStartColour)) << got;
+    const std::string quit = quitFromTitle(caller, got);
+    EXPECT_TRUE(got.starts_with(kProbe + kRegionAndOrigin + kStartColour + kClear)) << got;
+    EXPECT_TRUE(quit.ends_with(kQuitScreen)) << quit;
     expectCleanExit(door);
     ::close(caller);
 }
@@ -185,9 +211,9 @@ TEST(RemoteSession, PtyAsSerialDeviceIsSetUpAndPutBack) {
         const termios during = line.now();
         EXPECT_EQ(cfgetospeed(&during), c.during) << c.rate;
         EXPECT_EQ(during.c_lflag & (ICANON | ECHO), 0u) << c.rate;
-        // The pty's master must keep being read, or the door's output stalls.
-        got += readToEnd(line.master, 20'000);
-        EXPECT_TRUE(got.starts_with(kProbe + kRegionAndOrigin + kStartColour)) << c.rate << ": " << got;
+        const std::string quit = quitFromTitle(line.master, got);
+        EXPECT_TRUE(got.starts_with(kProbe + kRegionAndOrigin + kStartColour + kClear)) << c.rate << ": " << got;
+        EXPECT_TRUE(quit.ends_with(kQuitScreen)) << c.rate << ": " << quit;
         expectCleanExit(door);
         const termios after = line.now();
         EXPECT_EQ(std::memcmp(&after, &line.before, sizeof after), 0) << c.rate;
@@ -238,12 +264,35 @@ TEST(RemoteSession, ScriptedTelnetCallerOnListen) {
     // Character mode and binary are asked for before anything else.
     EXPECT_EQ(got, "\xff\xfb\x01\xff\xfb\x03\xff\xfb" + std::string(1, '\0') + "\xff\xfd" + std::string(1, '\0') +
                        kProbe);
-    // The answer arrives with negotiation inside it and in pieces.
+    // The answer arrives with negotiation inside it.
     writeBytes(caller, IAC + "\xfd\x01" + IAC + "\xfd\x03" + "\x1b" + IAC + "\xfb\x1f" + IAC + "\xfa\x1f" +
                            std::string("\0\x50\0\x18", 4) + IAC + "\xf0" + "[24;" + IAC + IAC + "80R");
     got.clear();
-    got = readToEnd(caller);
-    EXPECT_TRUE(got.starts_with(IAC + "\xfe\x1f" + kRegionAndOrigin + kStartColour)) << got;
+    readPrompt(caller, kTitlePrompt, got);
+    EXPECT_TRUE(got.starts_with(IAC + "\xfe\x1f" + kRegionAndOrigin + kStartColour + kClear)) << got;
+    // Into the court, the stats, Enter as CR NUL, Enter as CR LF (not a
+    // choice), a key behind IAC IAC, then quit.
+    struct Step {
+        std::string keys;
+        std::string nextPrompt;
+    };
+    const Step steps[] = {
+        {IAC + "\xf1" + "e", kTitlePrompt},  // a NOP, then "e"
+        {"y", "Press a key ..."},
+        {std::string("\r\0", 2), kTitlePrompt},
+        {"\r\n", "Press a key ..."},
+        {IAC + IAC + IAC + "\xfb\x18" + "x", kTitlePrompt},
+    };
+    std::string screens;
+    for (const Step& step : steps) {
+        writeBytes(caller, step.keys);
+        readPrompt(caller, step.nextPrompt, screens);
+    }
+    EXPECT_NE(screens.find("Boy, does this place smell RANK!!!"), std::string::npos) << screens;
+    EXPECT_NE(screens.find("Why don't you enter something that works?"), std::string::npos) << screens;
+    writeBytes(caller, "q");
+    const std::string quit = readToEnd(caller);
+    EXPECT_TRUE(quit.ends_with(kQuitScreen)) << quit;
     expectCleanExit(door);
     EXPECT_TRUE(host.playerWrittenBack());
     ::close(caller);
@@ -267,9 +316,13 @@ TEST(RemoteSession, RealTelnetClientOnListen) {
     std::string got;
     ASSERT_TRUE(readUntil(terminal, kProbe, got)) << got;
     writeBytes(terminal, kAnswer);  // the terminal answers the position request
+    std::string title;
+    readPrompt(terminal, kTitlePrompt, title);
+    EXPECT_NE(title.find(kRegionAndOrigin + kStartColour + kClear), std::string::npos) << title;
+    writeBytes(terminal, "q");
     std::string rest;
-    readUntil(terminal, "Connection closed by foreign host.", rest);
-    EXPECT_NE(rest.find(kRegionAndOrigin + kStartColour), std::string::npos) << rest;
+    EXPECT_TRUE(readUntil(terminal, "Connection closed by foreign host.", rest)) << rest;
+    EXPECT_NE(rest.find("Returning to LORD..."), std::string::npos) << rest;
     expectCleanExit(door);
     EXPECT_TRUE(host.playerWrittenBack());
     int status = 0;
