@@ -89,12 +89,13 @@ void loadCourtDay(CourtSession& court) {
     openShared(s, kDayFile, file, DosFile::kRecords, static_cast<int>(kDayRecordLength));
     const int n = s.ctx.playerRecordNumber;
     std::string bytes;
-    const bool present = file.readRecord(n, bytes);
-    // Only the part of the record that the file really holds counts.
-    const std::int64_t held = file.length() - static_cast<std::int64_t>(n - 1) * kDayRecordLength;
+    if (file.readRecord(n, bytes)) {
+        // A record cut by the end of the file comes back padded; only the
+        // bytes the file really holds count.
+        const std::int64_t held = file.length() - std::int64_t{n - 1} * std::int64_t{kDayRecordLength};
+        bytes.resize(static_cast<std::size_t>(std::min<std::int64_t>(held, kDayRecordLength)));
+    }
     file.close();
-    if (!present || held <= 0) bytes.clear();
-    if (held < static_cast<std::int64_t>(bytes.size())) bytes.resize(static_cast<std::size_t>(std::max<std::int64_t>(held, 0)));
     const std::optional<CourtDayState> stored = decodeDayRecord(bytes, court.gameWord, today(court));
     court.day = stored ? *stored : freshDay(court);
 }

@@ -71,6 +71,21 @@ void chant(CourtSession& court, const TempleVisit& visit) {
     show(s, {step::press()});
 }
 
+// The instruments' adjustments through one signature; the 16-bit ones get
+// amounts of 1, which always fit.
+void tuba(PlayerRecord& p, AdjustMode mode, std::int32_t amount) {
+    adjustCharm(p, mode, static_cast<std::int16_t>(amount));
+}
+void chimes(PlayerRecord& p, AdjustMode mode, std::int32_t amount) {
+    adjustDefense(p, mode, static_cast<std::int16_t>(amount));
+}
+void bells(PlayerRecord& p, AdjustMode mode, std::int32_t amount) {
+    adjustStrength(p, mode, static_cast<std::int16_t>(amount));
+}
+void organ(PlayerRecord& p, AdjustMode mode, std::int32_t amount) {
+    adjustMaxHitPoints(p, mode, static_cast<std::int16_t>(amount));
+}
+
 struct Instrument {
     const char* key;
     const char* gain;  // what the message names after the amount
@@ -78,16 +93,11 @@ struct Instrument {
     std::int32_t amount;
 };
 
-// The 16-bit adjustments through one signature; every amount here fits.
 constexpr Instrument kInstruments[] = {
-    {"T", "charm point!", [](PlayerRecord& p, AdjustMode m, std::int32_t a) {
-         adjustCharm(p, m, static_cast<std::int16_t>(a)); }, 1},
-    {"C", "defense point!", [](PlayerRecord& p, AdjustMode m, std::int32_t a) {
-         adjustDefense(p, m, static_cast<std::int16_t>(a)); }, 1},
-    {"B", "strength point!", [](PlayerRecord& p, AdjustMode m, std::int32_t a) {
-         adjustStrength(p, m, static_cast<std::int16_t>(a)); }, 1},
-    {"O", "hitpoint!", [](PlayerRecord& p, AdjustMode m, std::int32_t a) {
-         adjustMaxHitPoints(p, m, static_cast<std::int16_t>(a)); }, 1},
+    {"T", "charm point!", tuba, 1},
+    {"C", "defense point!", chimes, 1},
+    {"B", "strength point!", bells, 1},
+    {"O", "hitpoint!", organ, 1},
     {"F", "experience points!", adjustExperience, 500},
     {"G", "gold!", adjustGold, 1000},
 };

@@ -81,7 +81,7 @@ void operatorKey(Session& s, char last, int& idleReference) {
     }
 }
 
-// Steps 4 and 5 of a key wait: the polling passes until a key is accepted.
+// The polling passes of a key wait, until a key is accepted.
 void waitForKey(Session& s, std::string& key) {
     int idleReference = s.ctx.minutesLeft;
     for (;;) {

@@ -90,9 +90,11 @@ TEST(CourtDay, SameDayReturnKeepsTheFlagsAndANegativeStock) {
     EXPECT_EQ(decodeDayRecord(host.storedDayRecord(), "Ostlin", kToday), dayWith(1, 0, 0, 0, 0));
 }
 
-TEST(CourtDay, AnotherDateOrAWrongMarkerIsAFreshDay) {
-    for (const std::string& stored : {encodeDayRecord(dayWith(1, 1, 1, 1, -3), 1, "Ostlin", "12-21-2026"),
-                                      encodeDayRecord(dayWith(1, 1, 1, 1, -3), 1, "OSTLIN", kToday)}) {
+TEST(CourtDay, AnotherDateAWrongMarkerOrAShortFileIsAFreshDay) {
+    const CourtDayState done = dayWith(1, 1, 1, 1, -3);
+    for (const std::string& stored : {encodeDayRecord(done, 1, "Ostlin", "12-21-2026"),
+                                      encodeDayRecord(done, 1, "OSTLIN", kToday),
+                                      encodeDayRecord(done, 1, "Ostlin", kToday).substr(0, 27)}) {
         CourtHost host(kThorne);
         host.storeDayRecord(stored);
         CourtRun run(host);

@@ -92,5 +92,23 @@ TEST(CourtFlow, PromptsShowTheNameWithoutBlanksAtEitherEnd) {
     EXPECT_NE(run.screenWith("step into the INN").find("\x1b[1;35m  Pip, what can I do"), std::string::npos);
 }
 
+// A local session: the sysop's screen shows the title in its 24-row window
+// while the status line keeps row 25.
+TEST(CourtFlow, TheLocalScreenShowsTheTitleAboveTheStatusLine) {
+    CourtHost host(kPip, false);
+    CourtRun run(host);
+    run.keys("Q");
+    run.run();
+    ASSERT_FALSE(run.platform.localScreens.empty());
+    const std::vector<std::string>& title = run.platform.localScreens.back();
+    EXPECT_TRUE(title[0].starts_with("Ostlin's Court v2.0 by the Ostlin's Court team")) << title[0];
+    EXPECT_EQ(title[6], "(E)nter Ostlin's Court");
+    EXPECT_EQ(title[11], "What is your wish, Pip?");
+    EXPECT_EQ(title[12], "");
+    EXPECT_NE(title[24].find("Ostlin's Court v2.0"), std::string::npos) << title[24];
+    EXPECT_NE(title[24].find("TimeLeft:"), std::string::npos) << title[24];
+    EXPECT_TRUE(run.platform.simSerial().sent.empty()) << "nothing goes to a serial line";
+}
+
 }  // namespace
 }  // namespace ostlin::test

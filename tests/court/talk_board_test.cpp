@@ -81,6 +81,20 @@ TEST(TalkBoard, ALeftoverCopyIsDiscarded) {
     EXPECT_EQ(readFile(host.courtFile("TALK.DAT")), boardOf(4) + "`%Pip:\r\nHello\r\n");
 }
 
+// The player types before anything is copied: a caller who drops mid-line
+// leaves the board and no copy behind.
+TEST(TalkBoard, ACallerLostWhileTypingLeavesTheBoardAsItWas) {
+    CourtHost host(kPip);
+    writeFile(host.courtFile("TALK.DAT"), boardOf(6));
+    CourtRun run(host);
+    run.keys("EICAhal");
+    run.platform.hangUp(5000);
+    run.run();
+    EXPECT_NE(plainText(run.platform.simSerial().sent).find("^\nhal"), std::string::npos) << "the caller was typing";
+    EXPECT_EQ(readFile(host.courtFile("TALK.DAT")), boardOf(6));
+    EXPECT_FALSE(pathExists(host.courtFile("TALK.TMP")));
+}
+
 TEST(TalkBoard, LongTextsColourCodesAndAMissingLastLineEndAreKept) {
     const std::string hundred(100, 'x');
     BoardRun board("`%Odd: no line end", "A", "`4red " + hundred);

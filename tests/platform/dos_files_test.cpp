@@ -187,17 +187,23 @@ TEST(DosFile, RecordsReadWriteAndGrow) {
 }
 
 TEST(DosFile, RecordsOnReadOnlyFileReadButRefuseWrites) {
-    if (::geteuid() == 0) GTEST_SKIP() << "root ignores file permissions";
     TempDir dir;
     writeFile(dir / "R.DAT", "ABCD");
     ::chmod((dir / "R.DAT").c_str(), 0444);
-    DosFileSystem fs(dir.path());
-    DosFile file;
-    file.open(fs, "R.DAT", DosFile::kRecords, 4);
-    std::string bytes;
-    ASSERT_TRUE(file.readRecord(1, bytes));
-    EXPECT_EQ(bytes, "ABCD");
-    EXPECT_NE(errorOf([&] { file.writeRecord(1, "WXYZ"); }), 0);
+    ::chmod(dir.path().c_str(), 0755);
+    // Root ignores permissions, so the check runs in a child process as an
+    // unprivileged user; its exit code says which step failed.
+    auto readOnlyRecords = [&] {
+        if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) std::_Exit(2);
+        DosFileSystem fs(dir.path());
+        DosFile file;
+        if (errorOf([&] { file.open(fs, "R.DAT", DosFile::kRecords, 4); }) != 0) std::_Exit(3);
+        std::string bytes;
+        if (!file.readRecord(1, bytes) || bytes != "ABCD") std::_Exit(4);
+        if (errorOf([&] { file.writeRecord(1, "WXYZ"); }) == 0) std::_Exit(5);
+        std::_Exit(0);
+    };
+    EXPECT_EXIT(readOnlyRecords(), ::testing::ExitedWithCode(0), "");
     EXPECT_EQ(readFile(dir / "R.DAT"), "ABCD");
 }
 

@@ -1,0 +1,216 @@
+// The built ostlin with a remote caller on a socket: a whole visit of every
+// place with the host's files checked afterwards, and eight nodes adding to
+// the conversation board at the same moment.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <regex>
+#include <set>
+
+#include "court/court_day_state.h"
+#include "court/court_fixture.h"
+#include "court/door_caller.h"
+#include "door/basic_text.h"
+#include "door/player_file.h"
+#include "platform/posix_platform.h"
+
+namespace ostlin::test {
+namespace {
+
+constexpr std::size_t kRecordLength = 236;
+const std::string kWish = "What is your wish, ";
+const std::string kPress = "Press a key ...";
+
+std::vector<std::string> environmentOf(const SampleHostPaths& paths) {
+    if (paths.driveSetting.empty()) return {};
+    return {paths.driveSetting};
+}
+
+// The number in the first match of `pattern` in the plain text, or none.
+std::optional<long> figureIn(const std::string& text, const std::string& pattern) {
+    std::smatch match;
+    if (!std::regex_search(text, match, std::regex(pattern))) return std::nullopt;
+    return std::stol(match[1].str());
+}
+
+std::string today() { return dayDateText(SystemClock().now()); }
+
+TEST(CourtBinary, AWholeVisitWritesBackExactlyTheChangesMade) {
+    TempDir dir;
+    SampleHostOptions options;
+    options.playerIndex = kThorne;  // level 12, 72017 gold, 12 gems, a horse, charm 9
+    options.port = 1;
+    const SampleHostPaths paths = writeSampleHost(dir.path(), options);
+    const std::string playerFile = readFile(paths.playerFile);
+    PlayerRecord expected = decodePlayer(playerFile.substr(0, 21), playerFile.substr(21, kRecordLength - 21));
+
+    DoorCaller caller(paths.courtDir, paths.commandLine, environmentOf(paths));
+    ASSERT_TRUE(caller.expect("\x1b[6n"));
+    caller.send("\x1b[24;80R");
+    // The title, the court, the marketplace: five gems and the horse sold.
+    ASSERT_TRUE(caller.answer(kWish, "e"));
+    ASSERT_TRUE(caller.answer(kWish, "M"));
+    ASSERT_TRUE(caller.answer(kWish, "E"));
+    ASSERT_TRUE(caller.answer(kWish, "G"));
+    ASSERT_TRUE(caller.answer(kWish, "b"));
+    ASSERT_TRUE(caller.answer(kPress, " "));
+    ASSERT_TRUE(caller.answer(kWish, "H"));
+    ASSERT_TRUE(caller.answer(kWish, "S"));
+    ASSERT_TRUE(caller.answer("Here's your 30000 gold.", ""));
+    ASSERT_TRUE(caller.answer(kPress, " "));
+    ASSERT_TRUE(caller.answer(kWish, "Q"));
+    ASSERT_TRUE(caller.answer(kWish, "F"));
+    ASSERT_TRUE(caller.answer(kWish, "Q"));
+    ASSERT_TRUE(caller.answer(kWish, "Y"));
+    ASSERT_TRUE(caller.answer(kPress, " "));
+    ASSERT_TRUE(caller.answer(kWish, "Q"));
+    ASSERT_TRUE(caller.answer(kWish, "Q"));
+    // The inn: a word on the board, then a flirt.
+    ASSERT_TRUE(caller.answer(kWish, "I"));
+    ASSERT_TRUE(caller.answer(kWish, "C"));
+    ASSERT_TRUE(caller.answer("ontinue", "A"));
+    ASSERT_TRUE(caller.answer("^\r\n", "Hello from Thorne\r"));
+    ASSERT_TRUE(caller.answer(kWish, "F"));
+    ASSERT_TRUE(caller.answer("What do you do to her, ", "W"));
+    ASSERT_TRUE(caller.answer(kPress, " "));
+    const std::string flirt = plainText(caller.lastStretch());
+    ASSERT_TRUE(caller.answer(kWish, "Q"));
+    // The temple: the chant, the tuba and an obscene scream.
+    ASSERT_TRUE(caller.answer(kWish, "T"));
+    ASSERT_TRUE(caller.answer(kWish, "C"));
+    ASSERT_TRUE(caller.answer(kPress, " "));
+    const std::string chant = plainText(caller.lastStretch());
+    ASSERT_TRUE(caller.answer(kWish, "P"));
+    ASSERT_TRUE(caller.answer("Play which instrument, ", "T"));
+    ASSERT_TRUE(caller.answer(kPress, " "));
+    const std::string tuba = plainText(caller.lastStretch());
+    ASSERT_TRUE(caller.answer(kWish, "S"));
+    ASSERT_TRUE(caller.answer(kWish, "O"));
+    ASSERT_TRUE(caller.answer(kPress, " "));
+    const std::string scream = plainText(caller.lastStretch());
+    ASSERT_TRUE(caller.answer(kWish, "Q"));
+    ASSERT_TRUE(caller.answer(kWish, "Q"));
+    ASSERT_TRUE(caller.expect("Returning to LORD..."));
+    ASSERT_TRUE(caller.exitedCleanly());
+
+    // What the screens said happened is exactly what the files hold.
+    expected.gold += -60000 + 30000;
+    expected.gems += 5;
+    expected.horse = 0;
+    if (const auto won = figureIn(flirt, "You recieve (\\d+) experience!")) {
+        expected.experience += *won;
+    } else {
+        const auto lost = figureIn(flirt, "You lose (\\d+) experience for being too outgoing!");
+        ASSERT_TRUE(lost.has_value()) << flirt;
+        expected.experience -= *lost;
+    }
+    if (chant.find("You receive 1 charm point!") != std::string::npos) {
+        expected.charm += 1;
+    } else {
+        ASSERT_NE(chant.find("You lose 1 charm point for annoying the monks"), std::string::npos) << chant;
+        expected.charm -= 1;
+    }
+    if (tuba.find("You receive 1 charm point!") != std::string::npos) {
+        expected.charm += 1;
+    } else {
+        ASSERT_NE(tuba.find("You lose 1 charm point!"), std::string::npos) << tuba;
+        expected.charm -= 1;
+    }
+    if (const auto won = figureIn(scream, "You receive (\\d+) experience points!")) {
+        EXPECT_EQ(*won % 12, 0);
+        expected.experience += *won;
+    } else {
+        ASSERT_NE(scream.find("You lose 2 charm points for being SO rude!"), std::string::npos) << scream;
+        expected.charm -= 2;
+    }
+    const std::string written = readFile(paths.playerFile);
+    ASSERT_EQ(written.size(), playerFile.size());
+    EXPECT_EQ(decodePlayer(written.substr(0, 21), written.substr(21, kRecordLength - 21)), expected);
+    EXPECT_EQ(written.substr(kRecordLength), playerFile.substr(kRecordLength)) << "the other players are untouched";
+
+    CourtDayState day{1, 1, 1, 1, 48 - 5};
+    EXPECT_EQ(readFile(paths.courtDir + "/OSTLIN.DAT"), encodeDayRecord(day, 1, "Ostlin", today()));
+    EXPECT_EQ(readFile(paths.courtDir + "/TALK.DAT"), "`%Thorne:\r\nHello from Thorne\r\n");
+    EXPECT_FALSE(pathExists(paths.courtDir + "/ZIVIRU.ERR")) << readFile(paths.courtDir + "/ZIVIRU.ERR");
+}
+
+// Eight players on eight nodes of one host.
+SampleHostPaths writeEightNodeHost(const std::string& dir) {
+    SampleHostOptions options;
+    options.port = 1;
+    const SampleHostPaths paths = writeSampleHost(dir, options);
+    std::string players;
+    for (int i = 0; i < 8; ++i) {
+        PlayerRecord p = samplePlayers()[static_cast<std::size_t>(i % 6)].record;
+        p.name = fitField("Caller" + std::to_string(i + 1), 20);
+        players += encodePlayerKey(p) + encodePlayerData(p);
+        options.playerIndex = 0;
+        options.node = i + 1;
+        std::string drop = sampleDropFile(options);
+        drop.replace(0, drop.find("\r\n"), std::to_string(i));
+        const std::string firstName = rtrim(samplePlayers()[0].record.name);
+        drop.replace(drop.find(firstName), firstName.size(), rtrim(p.name));
+        writeFile(paths.lordDir + "/INFO." + std::to_string(i + 1), drop);
+        writeFile(paths.lordDir + "/NODE" + std::to_string(i + 1) + ".DAT",
+                  "Node " + std::to_string(i + 1) + "\r\nPORT 4\r\n");
+    }
+    writeFile(paths.playerFile, players);
+    return paths;
+}
+
+TEST(CourtBinary, EightNodesAddingAtOnceLeaveEightWholeEntries) {
+    TempDir dir;
+    const SampleHostPaths paths = writeEightNodeHost(dir.path());
+    std::vector<std::unique_ptr<DoorCaller>> callers;
+    for (int node = 1; node <= 8; ++node) {
+        std::string commandLine = paths.commandLine;
+        commandLine.replace(commandLine.rfind("/N1"), 3, "/N" + std::to_string(node));
+        callers.push_back(std::make_unique<DoorCaller>(paths.courtDir, commandLine, environmentOf(paths)));
+    }
+    // Each terminal answers its probe at once; then every caller goes to the
+    // inn's board and asks to add.
+    for (auto& caller : callers) {
+        ASSERT_TRUE(caller->expect("\x1b[6n"));
+        caller->send("\x1b[24;80R");
+    }
+    for (auto& caller : callers) {
+        ASSERT_TRUE(caller->answer(kWish, "E"));
+        ASSERT_TRUE(caller->answer(kWish, "I"));
+        ASSERT_TRUE(caller->answer(kWish, "C"));
+        ASSERT_TRUE(caller->answer("ontinue", "A"));
+        ASSERT_TRUE(caller->expect("^\r\n"));
+    }
+    // All eight lines are typed at the same moment.
+    for (std::size_t i = 0; i < callers.size(); ++i) {
+        callers[i]->send("Words of node " + std::to_string(i + 1) + "\r");
+    }
+    for (auto& caller : callers) {
+        ASSERT_TRUE(caller->answer(kWish, "Q"));
+        ASSERT_TRUE(caller->answer(kWish, "Q"));
+        ASSERT_TRUE(caller->expect("Returning to LORD..."));
+        EXPECT_TRUE(caller->exitedCleanly());
+    }
+
+    const std::string board = readFile(paths.courtDir + "/TALK.DAT");
+    std::vector<std::string> lines;
+    for (std::size_t at = 0; at < board.size();) {
+        const std::size_t end = board.find("\r\n", at);
+        ASSERT_NE(end, std::string::npos) << "every line ends in CR LF";
+        lines.push_back(board.substr(at, end - at));
+        at = end + 2;
+    }
+    ASSERT_EQ(lines.size(), 16u) << board;
+    std::set<int> nodes;
+    for (std::size_t i = 0; i < lines.size(); i += 2) {
+        const std::string node = lines[i + 1].substr(std::string("Words of node ").size());
+        EXPECT_EQ(lines[i], "`%Caller" + node + ":");
+        EXPECT_EQ(lines[i + 1], "Words of node " + node);
+        nodes.insert(std::stoi(node));
+    }
+    EXPECT_EQ(nodes, (std::set<int>{1, 2, 3, 4, 5, 6, 7, 8}));
+    EXPECT_FALSE(pathExists(paths.courtDir + "/TALK.TMP"));
+}
+
+}  // namespace
+}  // namespace ostlin::test

@@ -1,0 +1,51 @@
+// The exclusive lock on a lock file: held against every other process until
+// released, and created when missing.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "platform/dos_files.h"
+#include "platform/file_lock.h"
+#include "support/temp_dir.h"
+
+namespace ostlin {
+namespace {
+
+// Whether another process could take the lock right now.
+bool anotherProcessCanLock(const std::string& path) {
+    const pid_t child = ::fork();
+    if (child == 0) {
+        const int fd = ::open(path.c_str(), O_RDWR);
+        ::_exit(fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) == 0 ? 0 : 1);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+TEST(ExclusiveFileLock, HoldsOffEveryOtherProcessUntilReleased) {
+    test::TempDir dir;
+    const std::string path = dir / "TALK.LCK";
+    {
+        const ExclusiveFileLock lock(path);
+        EXPECT_TRUE(test::pathExists(path));
+        EXPECT_FALSE(anotherProcessCanLock(path));
+    }
+    EXPECT_TRUE(anotherProcessCanLock(path));
+}
+
+TEST(ExclusiveFileLock, ALockFileThatCannotBeMadeIsADosError) {
+    test::TempDir dir;
+    try {
+        const ExclusiveFileLock lock(dir / "missing/TALK.LCK");
+        FAIL() << "no error";
+    } catch (const DosError& e) {
+        EXPECT_EQ(e.number(), 53);
+    }
+}
+
+}  // namespace
+}  // namespace ostlin
