@@ -49,7 +49,6 @@ std::pair<int, int> loopbackPair() {
     ::close(listener);
     const int yes = 1;
     ::setsockopt(caller, IPPROTO_TCP, TCP_NODELAY, &yes, sizeof yes);
-    ::setsockopt(door, IPPROTO_TCP, TCP_NODELAY, &yes, sizeof yes);
     return {door, caller};
 }
 

@@ -1,3 +1,5 @@
+// The serial driver layer on POSIX: each COM port on the endpoint its
+// OSTLIN_COM<n> setting names, with carrier watch, hang-up and hand-back.
 #include "platform/serial_driver.h"
 
 #include <fcntl.h>
@@ -123,6 +125,7 @@ private:
     bool applyLineSettings(int fd, std::int32_t rate, int flowControl);
     void makeRaw(int fd);
     void noteModemLines(int fd);
+    void keepNoDelay(bool tcp);
     bool fail(std::string why);
 
     void loseCarrier() { lost_ = true; }
@@ -143,6 +146,8 @@ private:
     bool closeFd_ = false;     // close inFd_ when the channel closes
     bool modemLines_ = false;  // DCD and DTR can be read and set
     int savedModemLines_ = 0;
+    int savedNoDelay_ = 0;
+    bool noDelaySet_ = false;
     std::optional<termios> savedSettings_;
     int settingsFd_ = -1;
     long long dtrDroppedAtMs_ = -1;
@@ -194,6 +199,7 @@ bool PosixSerialDriver::open(int port, int& irqResult, int, int, std::int32_t ra
         failure_ = "Serial port " + portName + " (" + description_ + ") cannot be opened: " + failure_;
         return false;
     }
+    if (socket_) keepNoDelay(isTcpSocket(inFd_));
     const bool telnet = endpoint->protocol == SerialEndpoint::Protocol::Telnet ||
                         (endpoint->protocol == SerialEndpoint::Protocol::Auto &&
                          (endpoint->kind == SerialEndpoint::Kind::Listen ||
@@ -223,6 +229,17 @@ bool PosixSerialDriver::openEndpoint(const SerialEndpoint& endpoint, std::int32_
             return openListen(endpoint);
     }
     return false;
+}
+
+// Each send goes out at once rather than waiting for the caller's
+// acknowledgement of the one before (a key's echo follows its colour).
+// An inherited socket gets its own setting back at close.
+void PosixSerialDriver::keepNoDelay(bool tcp) {
+    if (!tcp) return;
+    socklen_t length = sizeof savedNoDelay_;
+    if (getsockopt(inFd_, IPPROTO_TCP, TCP_NODELAY, &savedNoDelay_, &length) != 0) return;
+    const int yes = 1;
+    if (setsockopt(inFd_, IPPROTO_TCP, TCP_NODELAY, &yes, sizeof yes) == 0) noDelaySet_ = true;
 }
 
 void PosixSerialDriver::noteModemLines(int fd) {
@@ -383,8 +400,6 @@ bool PosixSerialDriver::openListen(const SerialEndpoint& endpoint) {
     }
     ::close(listener);
     if (caller < 0) return fail("no caller came");
-    const int yes = 1;
-    setsockopt(caller, IPPROTO_TCP, TCP_NODELAY, &yes, sizeof yes);
     inFd_ = outFd_ = caller;
     closeFd_ = socket_ = ownSocket_ = true;
     return true;
@@ -541,6 +556,8 @@ void PosixSerialDriver::close() {
         }
         ioctl(inFd_, TIOCMSET, &savedModemLines_);
     }
+    if (noDelaySet_ && !ownSocket_) setsockopt(inFd_, IPPROTO_TCP, TCP_NODELAY, &savedNoDelay_, sizeof savedNoDelay_);
+    noDelaySet_ = false;
     if (closeFd_) ::close(inFd_);
     telnet_.reset();
     savedSettings_.reset();

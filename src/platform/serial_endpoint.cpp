@@ -1,3 +1,4 @@
+// Reading the OSTLIN_COM<n> settings into endpoints.
 #include "platform/serial_endpoint.h"
 
 #include <charconv>

@@ -1,3 +1,4 @@
+// The telnet protocol on the caller's connection, through libtelnet.
 #include "platform/telnet_channel.h"
 
 #include <libtelnet.h>

@@ -3,6 +3,7 @@
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
 #include <pty.h>
 #include <sys/socket.h>
@@ -166,10 +167,19 @@ TEST(SerialDriver, ClosingLeavesTheHostsConnectionUsable) {
     int fds[2];
     tcpPair(fds);
     const int hostCopy = ::dup(fds[0]);  // the BBS keeps its own descriptor
+    auto noDelay = [&] {
+        int value = -1;
+        socklen_t length = sizeof value;
+        getsockopt(hostCopy, IPPROTO_TCP, TCP_NODELAY, &value, &length);
+        return value;
+    };
+    ASSERT_EQ(noDelay(), 0);
     OpenedDriver d("fd:" + std::to_string(fds[0]));
     ASSERT_TRUE(d.opened);
+    EXPECT_NE(noDelay(), 0);  // small sends go out at once during the session
     d.driver->send("door");
     d.driver->close();
+    EXPECT_EQ(noDelay(), 0);  // and the host gets its own setting back
     EXPECT_EQ(fcntl(fds[0], F_GETFD), -1);  // the door's descriptor is closed
     EXPECT_EQ(readAvailable(fds[1]), "door");
     writeAll(hostCopy, "host again");

@@ -1,3 +1,4 @@
+// Sample hosts with a remote drop file and the door as a child process.
 #include "term/remote_door.h"
 
 #include <arpa/inet.h>
