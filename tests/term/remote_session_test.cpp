@@ -106,19 +106,27 @@ TEST(RemoteSession, CallerWithoutAnsiAnswerGetsAnsiSwitchedOff) {
 }
 
 TEST(RemoteSession, CarrierLostDuringStartUpWritesThePlayerBack) {
-    RemoteHost host;
-    host.ageHostFiles();
-    int fds[2];
-    ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, fds), 0);
-    DoorProcess door(host, {"OSTLIN_COM1=fd:3"}, {{fds[0], 3}});
-    ::close(fds[0]);
-    std::string got;
-    ASSERT_TRUE(readUntil(fds[1], kProbe, got));
-    ::close(fds[1]);
-    expectCleanExit(door);
-    EXPECT_NE(readFile(host.errorLog()).find(kCarrierLost), std::string::npos) << readFile(host.errorLog());
-    EXPECT_TRUE(host.playerWrittenBack());
-    EXPECT_TRUE(host.dropFileWrittenBack());
+    for (const bool hangupSignal : {false, true}) {
+        RemoteHost host;
+        host.ageHostFiles();
+        int fds[2];
+        ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, fds), 0);
+        DoorProcess door(host, {"OSTLIN_COM1=fd:3"}, {{fds[0], 3}});
+        ::close(fds[0]);
+        std::string got;
+        ASSERT_TRUE(readUntil(fds[1], kProbe, got));
+        if (hangupSignal) {
+            ::kill(door.pid(), SIGHUP);  // the BBS or the terminal hangs up
+        } else {
+            ::close(fds[1]);  // the caller goes
+        }
+        expectCleanExit(door);
+        const std::string log = readFile(host.errorLog());
+        EXPECT_NE(log.find(kCarrierLost), std::string::npos) << hangupSignal << ": " << log;
+        EXPECT_TRUE(host.playerWrittenBack()) << hangupSignal;
+        EXPECT_TRUE(host.dropFileWrittenBack()) << hangupSignal;
+        if (hangupSignal) ::close(fds[1]);
+    }
 }
 
 TEST(RemoteSession, CallerOnStandardInputAndOutput) {
