@@ -182,7 +182,11 @@ void BM_MenuScreenToCaller(benchmark::State& state) {
             char buffer[65536];
             for (ssize_t n; (n = ::read(callerFd, buffer, sizeof buffer)) > 0;) bytes += static_cast<std::size_t>(n);
         });
-        for (auto _ : state) drawMenuScreen(session.s);
+        // Each screen is followed by the key wait that puts it on the line.
+        for (auto _ : state) {
+            drawMenuScreen(session.s);
+            session.s.platform.waitForInput(std::chrono::milliseconds(0));
+        }
         ::shutdown(doorFd, SHUT_WR);
         reader.join();
         state.counters["bytes_per_screen"] =

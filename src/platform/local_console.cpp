@@ -236,9 +236,9 @@ bool callerOnStdio() {
     for (char** entry = environ; entry != nullptr && *entry != nullptr; ++entry) {
         const std::string_view setting = *entry;
         const std::size_t eq = setting.find('=');
-        if (setting.starts_with("OSTLIN_COM") && eq != std::string_view::npos && setting.substr(eq + 1) == "stdio") {
-            return true;
-        }
+        if (!setting.starts_with("OSTLIN_COM") || eq == std::string_view::npos) continue;
+        const std::string_view endpoint = setting.substr(eq + 1);
+        if (endpoint == "stdio" || endpoint.starts_with("stdio,")) return true;
     }
     return false;
 }
@@ -269,7 +269,8 @@ char32_t cp437Glyph(std::uint8_t byte) { return kCp437[byte]; }
 std::unique_ptr<Console> makeLocalConsole() {
     const char* setting = std::getenv("OSTLIN_CONSOLE");
     const std::string_view named = setting == nullptr ? std::string_view{} : std::string_view(setting);
-    if (named == "none" || callerOnStdio()) return std::make_unique<HeadlessConsole>();
+    if (named == "none") return std::make_unique<HeadlessConsole>();
+    // A named terminal device serves even when the caller is on stdio.
     if (!named.empty()) {
         std::FILE* in = std::fopen(setting, "r");
         std::FILE* out = in == nullptr ? nullptr : std::fopen(setting, "w");
@@ -280,7 +281,10 @@ std::unique_ptr<Console> makeLocalConsole() {
         }
         return cursesOn(in, out, true);
     }
-    if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) return std::make_unique<HeadlessConsole>();
+    // The controlling terminal belongs to a caller on stdio.
+    if (callerOnStdio() || !isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
+        return std::make_unique<HeadlessConsole>();
+    }
     return cursesOn(stdin, stdout, false);
 }
 

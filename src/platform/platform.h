@@ -54,8 +54,11 @@ public:
                       int flowControl, bool fossil) = 0;
     virtual void watchCarrier(int mode) = 0;
     // Sends every byte in order; stops and raises the carrier-lost event when
-    // the carrier is found gone.
+    // the carrier is found gone. A driver may hold the bytes until flush().
     virtual void send(std::string_view bytes) = 0;
+    // Puts everything sent so far on the line. The platform calls it before
+    // every wait, so output is never later than the next key wait.
+    virtual void flush() {}
     virtual bool waiting() = 0;
     virtual std::uint8_t read() = 0;
     virtual void setDtr(bool on) = 0;

@@ -33,6 +33,7 @@ PosixPlatform::PosixPlatform(std::unique_ptr<Console> console, std::unique_ptr<S
 PosixPlatform::PosixPlatform() : PosixPlatform(makeLocalConsole(), makeSerialDriver()) {}
 
 void PosixPlatform::waitForInput(std::chrono::milliseconds timeout) {
+    serial_->flush();
     console_->present(video());
     if (console_->keyWaiting() || serial_->waiting()) return;
     pollfd fds[2];
@@ -44,6 +45,7 @@ void PosixPlatform::waitForInput(std::chrono::milliseconds timeout) {
 }
 
 void PosixPlatform::pause(int seconds) {
+    serial_->flush();
     console_->present(video());
     timespec start{};
     clock_gettime(CLOCK_MONOTONIC, &start);

@@ -103,6 +103,7 @@ public:
               bool fossil) override;
     void watchCarrier(int mode) override { watching_ = mode == 2; }
     void send(std::string_view bytes) override;
+    void flush() override;
     bool waiting() override;
     std::uint8_t read() override;
     void setDtr(bool on) override;
@@ -152,6 +153,7 @@ private:
     int settingsFd_ = -1;
     long long dtrDroppedAtMs_ = -1;
     std::optional<TelnetChannel> telnet_;
+    std::string outbox_;  // sent but not yet on the line, in order
     std::string inbox_;
     std::size_t inboxPos_ = 0;
     std::string description_ = "none";
@@ -206,9 +208,10 @@ bool PosixSerialDriver::open(int port, int& irqResult, int, int, std::int32_t ra
                           (endpoint->kind == SerialEndpoint::Kind::Descriptor && isTcpSocket(inFd_))));
     if (telnet) {
         telnet_.emplace(endpoint->kind == SerialEndpoint::Kind::Listen);
-        writeAll(telnet_->takeOutgoing());
+        outbox_ += telnet_->takeOutgoing();
     }
     open_ = true;
+    flush();
     if (fossil) irqResult = 0x1954;
     return true;
 }
@@ -440,15 +443,24 @@ bool PosixSerialDriver::writeAll(std::string_view bytes) {
     return true;
 }
 
+// A screen is many small texts: they are collected and go out together at
+// the next wait, in one write where the line takes it.
 void PosixSerialDriver::send(std::string_view bytes) {
     if (!open_ || lost_ || hungUp_) return;
     if (telnet_) {
         telnet_->send(bytes);
-        writeAll(telnet_->takeOutgoing());
+        outbox_ += telnet_->takeOutgoing();
     } else {
-        writeAll(bytes);
+        outbox_ += bytes;
     }
+    constexpr std::size_t kFlushAt = 16 * 1024;
+    if (outbox_.size() >= kFlushAt) flush();
     carrierGone();
+}
+
+void PosixSerialDriver::flush() {
+    if (open_ && !lost_ && !hungUp_ && !outbox_.empty()) writeAll(outbox_);
+    outbox_.clear();
 }
 
 // Reads what has arrived, once; end of file, a reset or a hangup lose the
@@ -477,7 +489,7 @@ void PosixSerialDriver::receiveSome() {
     const std::string_view wire(buffer, static_cast<std::size_t>(n));
     if (telnet_) {
         telnet_->receive(wire, inbox_);
-        writeAll(telnet_->takeOutgoing());
+        outbox_ += telnet_->takeOutgoing();
     } else {
         inbox_.append(wire);
     }
@@ -498,6 +510,7 @@ std::uint8_t PosixSerialDriver::read() {
 
 void PosixSerialDriver::setDtr(bool on) {
     if (!open_ || hungUp_) return;
+    flush();
     if (modemLines_) {
         int dtr = TIOCM_DTR;
         ioctl(inFd_, on ? TIOCMBIS : TIOCMBIC, &dtr);
@@ -543,6 +556,7 @@ void PosixSerialDriver::closeOwnSocket() {
 
 void PosixSerialDriver::close() {
     if (!open_) return;
+    flush();
     if (ownSocket_) closeOwnSocket();
     if (savedSettings_) tcsetattr(settingsFd_, TCSANOW, &*savedSettings_);
     if (modemLines_) {
@@ -564,6 +578,7 @@ void PosixSerialDriver::close() {
     inFd_ = outFd_ = settingsFd_ = -1;
     open_ = watching_ = socket_ = ownSocket_ = stdio_ = closeFd_ = modemLines_ = false;
     dtrDroppedAtMs_ = -1;
+    outbox_.clear();
     inbox_.clear();
     inboxPos_ = 0;
 }

@@ -23,6 +23,7 @@ protected:
         size.ws_row = 25;
         size.ws_col = 80;
         ASSERT_EQ(openpty(&master_, &slave_, name, nullptr, &size), 0);
+        name_ = name;
         fcntl(master_, F_SETFL, O_NONBLOCK);
         setenv("OSTLIN_CONSOLE", name, 1);
         const char* term = std::getenv("TERM");
@@ -61,6 +62,7 @@ protected:
     }
 
     std::string savedTerm_;
+    std::string name_;
     int master_ = -1;
     int slave_ = -1;
     std::unique_ptr<Console> console_;
@@ -69,6 +71,17 @@ protected:
 TEST_F(PtyConsole, IsARealConsoleOnTheNamedTerminal) {
     EXPECT_EQ(dynamic_cast<HeadlessConsole*>(console_.get()), nullptr);
     EXPECT_GE(console_->pollFd(), 0);
+}
+
+TEST_F(PtyConsole, ANamedTerminalServesEvenWithTheCallerOnStdio) {
+    console_.reset();
+    drain();
+    setenv("OSTLIN_CONSOLE", name_.c_str(), 1);
+    setenv("OSTLIN_COM1", "stdio,raw", 1);
+    console_ = makeLocalConsole();
+    unsetenv("OSTLIN_COM1");
+    unsetenv("OSTLIN_CONSOLE");
+    EXPECT_EQ(dynamic_cast<HeadlessConsole*>(console_.get()), nullptr);
 }
 
 TEST_F(PtyConsole, KeysBecomeBytesOrZeroAndAScanCode) {

@@ -129,6 +129,7 @@ TEST(SerialDriver, UnixSocketIsARawLineBothWays) {
 
     d.driver->send("\x1b[6n");
     d.driver->send("\xff\r\n");
+    d.driver->flush();
     EXPECT_EQ(readAvailable(fds[1]), "\x1b[6n\xff\r\n");
     writeAll(fds[1], std::string("a\r\n\xff\0z", 6));
     EXPECT_EQ(drain(*d.driver, 6), std::string("a\r\n\xff\0z", 6));
@@ -147,10 +148,12 @@ TEST(SerialDriver, InheritedTcpSocketSpeaksTelnetUnlessTold) {
         ASSERT_TRUE(d.opened);
         // An inherited connection was negotiated by the BBS: nothing is sent first.
         d.driver->send("a\xff" "b");
+        d.driver->flush();
         EXPECT_EQ(readAvailable(fds[1]), "a\xff\xff" "b");
         writeAll(fds[1], "x" + IAC + "\xfd\x18" + "y\r\n" + IAC + IAC);
         EXPECT_EQ(drain(*d.driver, 4), "xy\r\xff");
-        // The refusal of the unknown option went back to the caller.
+        // The refusal of the unknown option goes back to the caller.
+        d.driver->flush();
         EXPECT_EQ(readAvailable(fds[1]), IAC + "\xfc\x18");
         d.driver->close();
     }
@@ -158,6 +161,7 @@ TEST(SerialDriver, InheritedTcpSocketSpeaksTelnetUnlessTold) {
     OpenedDriver raw("fd:" + std::to_string(fds[0]) + ",raw");
     ASSERT_TRUE(raw.opened);
     raw.driver->send("a\xff");
+    raw.driver->flush();
     EXPECT_EQ(readAvailable(fds[1]), "a\xff");
     raw.driver->close();
     ::close(fds[1]);
@@ -233,6 +237,7 @@ TEST(SerialDriver, CallerGoingAwayLosesTheCarrier) {
         for (int i = 0; i < 100 && !d.driver->carrierLost(); ++i) {
             d.driver->waiting();
             d.driver->send("x");
+            d.driver->flush();
             ::usleep(10'000);
         }
         EXPECT_TRUE(d.driver->carrierLost()) << c.what;
@@ -253,6 +258,7 @@ TEST(SerialDriver, WritingToAClosedPipeLosesTheCarrierInsteadOfKillingTheProcess
     ASSERT_TRUE(d.opened);
     ::close(toCaller[0]);
     d.driver->send("into nothing");
+    d.driver->flush();
     EXPECT_TRUE(d.driver->carrierLost());
     d.driver->close();
 
@@ -317,6 +323,7 @@ TEST(SerialDriver, PtyAsSerialDeviceGetsLineSettingsAndGetsThemBack) {
         EXPECT_EQ((during.c_iflag & IXOFF) != 0, c.xonXoff) << c.flow;
         EXPECT_EQ((during.c_cflag & CRTSCTS) != 0, c.rtsCts) << c.flow;
         d.driver->send("\x1b[2J\r\n");
+        d.driver->flush();
         EXPECT_EQ(readAvailable(master), "\x1b[2J\r\n");  // no output processing
         writeAll(master, "q\r");
         EXPECT_EQ(drain(*d.driver, 2), "q\r");  // keys one by one, not lines
@@ -366,6 +373,7 @@ TEST(SerialDriver, ConnectReachesTheBbsPortRaw) {
     EXPECT_EQ(d.driver->describe(), setting);
     const int bbs = ::accept(listener, nullptr, nullptr);
     d.driver->send("\xff" "hello");
+    d.driver->flush();
     EXPECT_EQ(readAvailable(bbs), "\xff" "hello");
     writeAll(bbs, "\xff\xfb\x01k");
     EXPECT_EQ(drain(*d.driver, 4), "\xff\xfb\x01k");
