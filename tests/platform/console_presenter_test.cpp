@@ -105,7 +105,13 @@ TEST(ConsolePresenter, TmuxPaneShowsTheCellBuffer) {
     command(tmux + "new-session -d -x 80 -y 25 '" + child + "' 2>&1");
     for (int i = 0; i < 200 && readFile(marker).empty(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
     ASSERT_EQ(readFile(marker), "presented");
-    const std::string pane = command(tmux + "capture-pane -p -t 0");
+    // tmux shows what the child wrote once it has read it from its pty, which
+    // on a busy machine can be a moment after the child is done.
+    std::string pane = command(tmux + "capture-pane -p -t 0");
+    for (int i = 0; i < 200 && pane.find("TimeLeft: 42") == std::string::npos; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        pane = command(tmux + "capture-pane -p -t 0");
+    }
     const std::string coloured = command(tmux + "capture-pane -p -e -t 0");
     command(tmux + "send-keys -t 0 q");
     for (int i = 0; i < 200 && readFile(marker) == "presented"; ++i) {
