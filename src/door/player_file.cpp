@@ -20,9 +20,9 @@ constexpr int kNotFound = 34;
 // Appends fields in record order.
 class RecordWriter {
 public:
-    void int16(std::int16_t v) { integer(static_cast<std::uint16_t>(v), 2); }
-    void int32(std::int32_t v) { integer(static_cast<std::uint32_t>(v), 4); }
-    void byte(std::uint8_t v) { bytes_ += static_cast<char>(v); }
+    void field(std::int16_t v) { integer(static_cast<std::uint16_t>(v), 2); }
+    void field(std::int32_t v) { integer(static_cast<std::uint32_t>(v), 4); }
+    void field(std::uint8_t v) { bytes_ += static_cast<char>(v); }
     void text(const std::string& v, std::size_t width) {
         const std::string kept = rtrim(fitField(v, width));
         bytes_ += static_cast<char>(kept.size());
@@ -41,14 +41,15 @@ private:
 class RecordReader {
 public:
     explicit RecordReader(std::string_view bytes) : bytes_(bytes) {}
-    std::int16_t int16() { return static_cast<std::int16_t>(integer(2)); }
-    std::int32_t int32() { return static_cast<std::int32_t>(integer(4)); }
-    std::uint8_t byte() { return static_cast<std::uint8_t>(next()); }
-    std::string text(std::size_t width) {
-        const std::size_t length = std::min<std::size_t>(byte(), width);
+    void field(std::int16_t& v) { v = static_cast<std::int16_t>(integer(2)); }
+    void field(std::int32_t& v) { v = static_cast<std::int32_t>(integer(4)); }
+    void field(std::uint8_t& v) { v = next(); }
+    // The length byte's characters, at most the field's width, blank-padded.
+    void text(std::string& v, std::size_t width) {
+        const std::size_t length = std::min<std::size_t>(next(), width);
         std::string chars;
         for (std::size_t i = 0; i < width; ++i) chars += static_cast<char>(next());
-        return fitField(chars.substr(0, length), width);
+        v = fitField(chars.substr(0, length), width);
     }
 
 private:
@@ -61,6 +62,64 @@ private:
     std::string_view bytes_;
     std::size_t pos_ = 0;
 };
+
+// The data field's layout in record order: the one list that both writing
+// and reading follow.
+template <typename Record, typename Codec>
+void dataFields(Record& p, Codec& c) {
+    c.text(p.longName, 50);
+    c.field(p.hitPoints);
+    c.field(p.hostInt74);
+    c.field(p.hostInt76);
+    c.field(p.maxHitPoints);
+    c.field(p.weaponNumber);
+    c.text(p.weaponName, 20);
+    c.field(p.hostInt103);
+    c.field(p.forestFights);
+    c.field(p.playerFights);
+    c.field(p.gold);
+    c.field(p.bank);
+    c.field(p.defense);
+    c.field(p.strength);
+    c.field(p.charm);
+    c.field(p.hostInt123);
+    c.field(p.hostInt125);
+    c.field(p.level);
+    c.field(p.hostInt129);
+    c.text(p.armorName, 20);
+    c.field(p.armorNumber);
+    c.field(p.hostByte154);
+    c.field(p.hostByte155);
+    c.field(p.gems);
+    c.field(p.experience);
+    c.field(p.sex);
+    c.field(p.hostByte163);
+    c.field(p.hostInt164);
+    c.field(p.hostInt166);
+    c.field(p.hostInt168);
+    c.field(p.hostByte170);
+    c.field(p.hostInt171);
+    c.text(p.hostText173, 5);
+    c.field(p.hostByte179);
+    c.field(p.horse);
+    c.text(p.hostText182, 25);
+    c.field(p.hostInt208);
+    c.field(p.children);
+    c.field(p.hostInt212);
+    c.field(p.hostByte214);
+    c.field(p.hostByte215);
+    for (auto& b : p.hostBytes216) c.field(b);
+    c.field(p.hostByte220);
+    c.field(p.hostInt221);
+    c.field(p.hostLong223);
+    c.field(p.hostInt227);
+    c.field(p.hostInt229);
+    c.field(p.hostByte231);
+    c.field(p.hostByte232);
+    c.field(p.hostByte233);
+    c.field(p.hostByte234);
+    c.field(p.hostByte235);
+}
 
 }  // namespace
 
@@ -106,58 +165,7 @@ std::string encodePlayerKey(const PlayerRecord& p) {
 
 std::string encodePlayerData(const PlayerRecord& p) {
     RecordWriter w;
-    w.text(p.longName, 50);
-    w.int16(p.hitPoints);
-    w.int16(p.hostInt74);
-    w.int16(p.hostInt76);
-    w.int16(p.maxHitPoints);
-    w.int16(p.weaponNumber);
-    w.text(p.weaponName, 20);
-    w.int16(p.hostInt103);
-    w.int16(p.forestFights);
-    w.int16(p.playerFights);
-    w.int32(p.gold);
-    w.int32(p.bank);
-    w.int16(p.defense);
-    w.int16(p.strength);
-    w.int16(p.charm);
-    w.int16(p.hostInt123);
-    w.int16(p.hostInt125);
-    w.int16(p.level);
-    w.int16(p.hostInt129);
-    w.text(p.armorName, 20);
-    w.int16(p.armorNumber);
-    w.byte(p.hostByte154);
-    w.byte(p.hostByte155);
-    w.int16(p.gems);
-    w.int32(p.experience);
-    w.byte(p.sex);
-    w.byte(p.hostByte163);
-    w.int16(p.hostInt164);
-    w.int16(p.hostInt166);
-    w.int16(p.hostInt168);
-    w.byte(p.hostByte170);
-    w.int16(p.hostInt171);
-    w.text(p.hostText173, 5);
-    w.byte(p.hostByte179);
-    w.int16(p.horse);
-    w.text(p.hostText182, 25);
-    w.int16(p.hostInt208);
-    w.int16(p.children);
-    w.int16(p.hostInt212);
-    w.byte(p.hostByte214);
-    w.byte(p.hostByte215);
-    for (std::uint8_t b : p.hostBytes216) w.byte(b);
-    w.byte(p.hostByte220);
-    w.int16(p.hostInt221);
-    w.int32(p.hostLong223);
-    w.int16(p.hostInt227);
-    w.int16(p.hostInt229);
-    w.byte(p.hostByte231);
-    w.byte(p.hostByte232);
-    w.byte(p.hostByte233);
-    w.byte(p.hostByte234);
-    w.byte(p.hostByte235);
+    dataFields(p, w);
     return w.bytes();
 }
 
@@ -165,60 +173,9 @@ PlayerRecord decodePlayer(std::string_view key, std::string_view data) {
     if (key.empty()) throw DosError(5);
     PlayerRecord p;
     RecordReader k(key);
-    p.name = k.text(20);
+    k.text(p.name, 20);
     RecordReader r(data);
-    p.longName = r.text(50);
-    p.hitPoints = r.int16();
-    p.hostInt74 = r.int16();
-    p.hostInt76 = r.int16();
-    p.maxHitPoints = r.int16();
-    p.weaponNumber = r.int16();
-    p.weaponName = r.text(20);
-    p.hostInt103 = r.int16();
-    p.forestFights = r.int16();
-    p.playerFights = r.int16();
-    p.gold = r.int32();
-    p.bank = r.int32();
-    p.defense = r.int16();
-    p.strength = r.int16();
-    p.charm = r.int16();
-    p.hostInt123 = r.int16();
-    p.hostInt125 = r.int16();
-    p.level = r.int16();
-    p.hostInt129 = r.int16();
-    p.armorName = r.text(20);
-    p.armorNumber = r.int16();
-    p.hostByte154 = r.byte();
-    p.hostByte155 = r.byte();
-    p.gems = r.int16();
-    p.experience = r.int32();
-    p.sex = r.byte();
-    p.hostByte163 = r.byte();
-    p.hostInt164 = r.int16();
-    p.hostInt166 = r.int16();
-    p.hostInt168 = r.int16();
-    p.hostByte170 = r.byte();
-    p.hostInt171 = r.int16();
-    p.hostText173 = r.text(5);
-    p.hostByte179 = r.byte();
-    p.horse = r.int16();
-    p.hostText182 = r.text(25);
-    p.hostInt208 = r.int16();
-    p.children = r.int16();
-    p.hostInt212 = r.int16();
-    p.hostByte214 = r.byte();
-    p.hostByte215 = r.byte();
-    for (std::uint8_t& b : p.hostBytes216) b = r.byte();
-    p.hostByte220 = r.byte();
-    p.hostInt221 = r.int16();
-    p.hostLong223 = r.int32();
-    p.hostInt227 = r.int16();
-    p.hostInt229 = r.int16();
-    p.hostByte231 = r.byte();
-    p.hostByte232 = r.byte();
-    p.hostByte233 = r.byte();
-    p.hostByte234 = r.byte();
-    p.hostByte235 = r.byte();
+    dataFields(p, r);
     return p;
 }
 
