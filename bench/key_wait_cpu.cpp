@@ -12,11 +12,11 @@
 #include <string>
 #include <thread>
 
-#include "door/session.h"
+#include "session/session.h"
 #include "platform/local_console.h"
 #include "platform/posix_platform.h"
 #include "platform/serial_driver.h"
-#include "term/key_input.h"
+#include "door/key_input.h"
 #include "term/local_writer.h"
 
 namespace {

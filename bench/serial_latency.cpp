@@ -18,14 +18,15 @@
 #include <thread>
 #include <vector>
 
-#include "door/session.h"
+#include "session/session.h"
 #include "platform/local_console.h"
 #include "platform/posix_platform.h"
 #include "platform/serial_driver.h"
 #include "term/colour_text.h"
-#include "term/key_input.h"
+#include "door/key_input.h"
 #include "term/local_writer.h"
 #include "term/screen_control.h"
+#include "door/open_port.h"
 #include "term/serial_channel.h"
 
 namespace {

@@ -5,8 +5,8 @@
 
 #include <string>
 
-#include "door/session.h"
-#include "platform/simulated_platform.h"
+#include "session/session.h"
+#include "support/simulated_platform.h"
 #include "term/local_writer.h"
 
 namespace {

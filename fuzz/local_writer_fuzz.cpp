@@ -6,8 +6,8 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "door/session.h"
-#include "platform/simulated_platform.h"
+#include "session/session.h"
+#include "support/simulated_platform.h"
 #include "term/local_writer.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

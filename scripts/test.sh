@@ -6,6 +6,9 @@ cd "$(dirname "$0")/.."
 bash scripts/deps.sh
 # OSTLIN_JOBS limits the parallel jobs on a shared machine.
 jobs=${OSTLIN_JOBS:-$(nproc)}
+# What the source tree holds now; the run must leave it just so.
+tree_state() { git status --porcelain --untracked-files=all 2>/dev/null || true; }
+before=$(tree_state)
 for variant in release sanitize; do
   dir=build-$variant
   flags=(-DOSTLIN_WERROR=ON -DOSTLIN_BENCH=ON)
@@ -16,3 +19,9 @@ for variant in release sanitize; do
   echo "== tests ($variant)"
   (cd "$dir" && ctest --output-on-failure -j "$jobs")
 done
+after=$(tree_state)
+if [ "$before" != "$after" ]; then
+  echo "The test run left files in the source tree:" >&2
+  diff <(echo "$before") <(echo "$after") >&2 || true
+  exit 1
+fi

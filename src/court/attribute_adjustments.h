@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "door/player_record.h"
+#include "session/player_record.h"
 
 namespace ostlin {
 

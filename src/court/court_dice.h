@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "door/session.h"
+#include "session/session.h"
 
 namespace ostlin {
 

@@ -3,7 +3,7 @@
 #include "court/court_locations.h"
 
 #include "court/court_screens.h"
-#include "door/basic_text.h"
+#include "session/basic_text.h"
 #include "door/session_exit.h"
 
 namespace ostlin {

@@ -1,9 +1,10 @@
 // The interpreter of the court's screen tables.
 #include "court/court_screens.h"
 
-#include "door/basic_text.h"
+#include "door/paging.h"
+#include "session/basic_text.h"
 #include "term/colour_text.h"
-#include "term/key_input.h"
+#include "door/key_input.h"
 #include "term/screen_control.h"
 
 namespace ostlin {

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "door/session.h"
+#include "session/session.h"
 
 namespace ostlin {
 

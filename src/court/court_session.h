@@ -6,7 +6,7 @@
 #include <utility>
 
 #include "court/court_day_state.h"
-#include "door/session.h"
+#include "session/session.h"
 
 namespace ostlin {
 

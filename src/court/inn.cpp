@@ -5,7 +5,7 @@
 #include "court/attribute_adjustments.h"
 #include "court/court_dice.h"
 #include "court/court_screens.h"
-#include "door/basic_text.h"
+#include "session/basic_text.h"
 
 namespace ostlin {
 

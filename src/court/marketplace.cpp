@@ -4,7 +4,7 @@
 
 #include "court/attribute_adjustments.h"
 #include "court/court_screens.h"
-#include "door/basic_text.h"
+#include "session/basic_text.h"
 #include "platform/dos_files.h"
 
 namespace ostlin {

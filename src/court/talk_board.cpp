@@ -5,11 +5,12 @@
 #include <vector>
 
 #include "court/court_screens.h"
-#include "door/basic_text.h"
+#include "door/paging.h"
+#include "session/basic_text.h"
 #include "door/file_access.h"
 #include "platform/file_lock.h"
 #include "term/colour_text.h"
-#include "term/key_input.h"
+#include "door/key_input.h"
 #include "term/screen_control.h"
 
 namespace ostlin {

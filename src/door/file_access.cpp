@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <string>
 
-#include "door/basic_text.h"
+#include "session/basic_text.h"
 #include "door/session_exit.h"
 #include "term/colour_text.h"
 #include "term/local_writer.h"
@@ -101,10 +101,6 @@ void failSession(Session& s, std::string_view message, int code) {
 void carrierLost(Session& s) {
     if (s.ctx.failing == 1 || s.ctx.exiting == 1) return;
     failSession(s, "Carrier Lost!!, Terminating...", 1);
-}
-
-void checkCarrier(Session& s) {
-    if (s.platform.serial().carrierLost() && s.carrierLostHandler != nullptr) s.carrierLostHandler(s);
 }
 
 }  // namespace ostlin

@@ -4,7 +4,7 @@
 
 #include <string_view>
 
-#include "door/session.h"
+#include "session/session.h"
 #include "platform/dos_files.h"
 
 namespace ostlin {
@@ -34,9 +34,5 @@ void fileStep(Session& s, Step&& step) {
 // Terminating..." and writes the player back. Does nothing while the session
 // is already failing or exiting.
 void carrierLost(Session& s);
-
-// Runs the installed carrier-lost handler when the serial channel has raised
-// the carrier-lost event; otherwise returns.
-void checkCarrier(Session& s);
 
 }  // namespace ostlin

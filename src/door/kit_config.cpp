@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "door/basic_text.h"
+#include "session/basic_text.h"
 #include "door/file_access.h"
 
 namespace ostlin {

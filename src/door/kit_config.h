@@ -3,7 +3,7 @@
 
 #include <string_view>
 
-#include "door/session.h"
+#include "session/session.h"
 
 namespace ostlin {
 

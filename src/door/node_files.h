@@ -1,7 +1,7 @@
 // The host's drop file INFO.<node> and node data file NODE<node>.DAT.
 #pragma once
 
-#include "door/session.h"
+#include "session/session.h"
 
 namespace ostlin {
 

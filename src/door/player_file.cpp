@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-#include "door/basic_text.h"
+#include "session/basic_text.h"
 #include "door/file_access.h"
 
 namespace ostlin {

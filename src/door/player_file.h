@@ -4,8 +4,8 @@
 #include <string>
 #include <string_view>
 
-#include "door/player_record.h"
-#include "door/session.h"
+#include "session/player_record.h"
+#include "session/session.h"
 
 namespace ostlin {
 

@@ -2,7 +2,7 @@
 // directory, the serial channel and the local screen released.
 #include "door/session_exit.h"
 
-#include "door/basic_text.h"
+#include "session/basic_text.h"
 #include "door/node_files.h"
 #include "door/player_file.h"
 #include "term/local_writer.h"

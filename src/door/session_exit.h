@@ -1,7 +1,7 @@
 // The session exit and the return to the host.
 #pragma once
 
-#include "door/session.h"
+#include "session/session.h"
 
 namespace ostlin {
 

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "door/basic_text.h"
+#include "session/basic_text.h"
 #include "door/file_access.h"
 #include "term/colour_text.h"
 #include "term/local_writer.h"

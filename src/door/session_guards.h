@@ -1,7 +1,7 @@
 // The session guards: time left, keyboard time-out and the status line.
 #pragma once
 
-#include "door/session.h"
+#include "session/session.h"
 
 namespace ostlin {
 

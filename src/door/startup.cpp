@@ -4,10 +4,11 @@
 
 #include <string>
 
-#include "door/basic_text.h"
+#include "session/basic_text.h"
 #include "door/file_access.h"
 #include "door/kit_config.h"
 #include "door/node_files.h"
+#include "door/open_port.h"
 #include "door/player_file.h"
 #include "door/session_guards.h"
 #include "term/colour_text.h"

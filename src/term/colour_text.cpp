@@ -6,7 +6,7 @@
 #include <cmath>
 #include <vector>
 
-#include "door/basic_text.h"
+#include "session/basic_text.h"
 #include "term/local_writer.h"
 #include "term/serial_channel.h"
 

@@ -6,7 +6,7 @@
 #include <cassert>
 #include <string>
 
-#include "door/basic_text.h"
+#include "session/basic_text.h"
 #include "term/serial_channel.h"
 
 namespace ostlin {

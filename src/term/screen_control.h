@@ -1,16 +1,11 @@
-// Screen control, paging and prompts on both screens at once.
+// Screen control on both screens at once: clearing and cursor moves.
 #pragma once
 
-#include <string_view>
-
-#include "door/session.h"
+#include "session/session.h"
 
 namespace ostlin {
 
 void clearScreen(Session& s);
 void moveCursor(Session& s, int row, int column);
-void morePrompt(Session& s);
-void pressAKey(Session& s);
-void showTextFile(Session& s, std::string_view name, int clear, int paging, int& found);
 
 }  // namespace ostlin

@@ -9,22 +9,22 @@ namespace {
 
 bool channelUsable(Session& s) { return s.ctx.local != 1 && s.platform.serial().isOpen(); }
 
-void actOnCarrier(Session& s) {
+}  // namespace
+
+void checkCarrier(Session& s) {
     if (s.platform.serial().carrierLost() && s.carrierLostHandler != nullptr) s.carrierLostHandler(s);
 }
-
-}  // namespace
 
 void serialSend(Session& s, std::string_view bytes) {
     if (!channelUsable(s) || s.platform.serial().carrierLost()) return;
     s.platform.serial().send(bytes);
-    actOnCarrier(s);
+    checkCarrier(s);
 }
 
 bool serialWaiting(Session& s) {
     if (!channelUsable(s)) return false;
     const bool waiting = s.platform.serial().waiting();
-    actOnCarrier(s);
+    checkCarrier(s);
     return waiting;
 }
 

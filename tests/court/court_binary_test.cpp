@@ -11,7 +11,7 @@
 #include "court/court_day_state.h"
 #include "court/court_fixture.h"
 #include "court/door_caller.h"
-#include "door/basic_text.h"
+#include "session/basic_text.h"
 #include "door/player_file.h"
 #include "platform/posix_platform.h"
 

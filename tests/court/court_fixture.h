@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "court/court_day_state.h"
-#include "door/player_record.h"
-#include "door/sample_host.h"
-#include "platform/simulated_platform.h"
+#include "session/player_record.h"
+#include "app/sample_host.h"
+#include "support/simulated_platform.h"
 #include "support/temp_dir.h"
 
 namespace ostlin::test {

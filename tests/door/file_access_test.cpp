@@ -6,11 +6,11 @@
 
 #include <regex>
 
-#include "door/basic_text.h"
+#include "session/basic_text.h"
 #include "platform/local_console.h"
 #include "platform/posix_platform.h"
 #include "platform/serial_driver.h"
-#include "platform/simulated_platform.h"
+#include "support/simulated_platform.h"
 #include "support/host_fixture.h"
 #include "support/lock_holder.h"
 

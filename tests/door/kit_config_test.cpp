@@ -4,8 +4,8 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
-#include "door/basic_text.h"
-#include "platform/simulated_platform.h"
+#include "session/basic_text.h"
+#include "support/simulated_platform.h"
 #include "support/host_fixture.h"
 
 namespace ostlin {

@@ -6,8 +6,8 @@
 
 #include <random>
 
-#include "door/sample_host.h"
-#include "platform/simulated_platform.h"
+#include "app/sample_host.h"
+#include "support/simulated_platform.h"
 #include "support/temp_dir.h"
 
 namespace ostlin {

@@ -7,7 +7,7 @@
 #include <cstdio>
 
 #include "door/file_access.h"
-#include "platform/simulated_platform.h"
+#include "support/simulated_platform.h"
 #include "support/host_fixture.h"
 #include "support/lock_holder.h"
 #include "term/serial_channel.h"

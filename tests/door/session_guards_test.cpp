@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "door/basic_text.h"
+#include "session/basic_text.h"
 #include "door/session_guards.h"
-#include "term/sim_session.h"
-#include "term/key_input.h"
+#include "support/sim_session.h"
+#include "door/key_input.h"
 
 namespace ostlin::test {
 namespace {

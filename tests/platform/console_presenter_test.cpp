@@ -10,11 +10,12 @@
 #include <string>
 #include <thread>
 
-#include "door/basic_text.h"
+#include "session/basic_text.h"
 #include "door/session_guards.h"
 #include "platform/local_console.h"
 #include "platform/posix_platform.h"
-#include "platform/simulated_platform.h"
+#include "support/child_role.h"
+#include "support/simulated_platform.h"
 #include "support/temp_dir.h"
 #include "term/colour_text.h"
 #include "term/local_writer.h"
@@ -22,7 +23,7 @@
 namespace ostlin::test {
 namespace {
 
-constexpr const char* kChildVariable = "OSTLIN_CONSOLE_CHILD";
+constexpr const char* kMarkerVariable = "OSTLIN_CONSOLE_MARKER";
 
 void drawScene(Session& s) {
     s.ctx.local = 1;
@@ -81,10 +82,11 @@ TEST(ConsoleGlyphs, CodePageTableIsComplete) {
     for (int b = 1; b < 256; ++b) EXPECT_NE(cp437Glyph(static_cast<std::uint8_t>(b)), U'\0') << b;
 }
 
-// Runs only as the child started by the test below.
-TEST(ConsoleChild, DrawsTheSceneUntilAKey) {
-    const char* marker = std::getenv(kChildVariable);
-    if (marker == nullptr) GTEST_SKIP() << "runs inside tmux only";
+// The child started by the test below: draws the scene on the terminal it
+// runs in, then waits for one key and writes it to the marker file.
+int drawSceneUntilAKey() {
+    const char* marker = std::getenv(kMarkerVariable);
+    if (marker == nullptr) return 2;
     PosixPlatform platform(makeLocalConsole(), std::make_unique<SimSerial>());
     Session s(platform);
     drawScene(s);
@@ -92,7 +94,10 @@ TEST(ConsoleChild, DrawsTheSceneUntilAKey) {
     writeFile(marker, "presented");
     platform.pause(30);
     writeFile(marker, "key:" + platform.console().readKey());
+    return 0;
 }
+
+const bool kSceneRole = registerChildRole("console-scene", drawSceneUntilAKey);
 
 TEST(ConsolePresenter, TmuxPaneShowsTheCellBuffer) {
     if (command("command -v tmux").empty()) GTEST_SKIP() << "tmux is not installed";
@@ -100,8 +105,8 @@ TEST(ConsolePresenter, TmuxPaneShowsTheCellBuffer) {
     const std::string marker = dir / "marker";
     const std::string socket = "ostlin-test-" + std::to_string(getpid());
     const std::string tmux = "tmux -L " + socket + " -f /dev/null ";
-    const std::string child = "env TERM=tmux-256color LANG=C.UTF-8 " + std::string(kChildVariable) + "=" + marker +
-                              " /proc/" + std::to_string(getpid()) + "/exe --gtest_filter=ConsoleChild.*";
+    const std::string child = "env TERM=tmux-256color LANG=C.UTF-8 " + std::string(kMarkerVariable) + "=" + marker +
+                              " " + childRoleSetting("console-scene") + " " + testBinaryPath();
     command(tmux + "new-session -d -x 80 -y 25 '" + child + "' 2>&1");
     for (int i = 0; i < 200 && readFile(marker).empty(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
     ASSERT_EQ(readFile(marker), "presented");

@@ -5,8 +5,8 @@
 #include <map>
 #include <string>
 
-#include "door/sample_host.h"
-#include "door/session.h"
+#include "app/sample_host.h"
+#include "session/session.h"
 #include "support/temp_dir.h"
 
 namespace ostlin::test {

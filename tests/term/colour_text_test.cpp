@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "sim_session.h"
+#include "support/sim_session.h"
 #include "term/colour_text.h"
 
 namespace ostlin::test {

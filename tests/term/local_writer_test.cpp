@@ -4,7 +4,7 @@
 #include <map>
 #include <string>
 
-#include "sim_session.h"
+#include "support/sim_session.h"
 #include "term/local_writer.h"
 
 namespace ostlin::test {

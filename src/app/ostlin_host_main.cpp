@@ -8,7 +8,7 @@
 
 #include "court/court_day_state.h"
 #include "door/player_file.h"
-#include "door/sample_host.h"
+#include "app/sample_host.h"
 #include "platform/dos_files.h"
 #include "platform/posix_platform.h"
 

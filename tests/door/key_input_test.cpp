@@ -4,10 +4,10 @@
 
 #include <string>
 
-#include "door/basic_text.h"
+#include "session/basic_text.h"
 #include "door/player_file.h"
-#include "sim_session.h"
-#include "term/key_input.h"
+#include "support/sim_session.h"
+#include "door/key_input.h"
 
 namespace ostlin::test {
 namespace {

@@ -5,9 +5,10 @@
 #include <string>
 
 #include "door/file_access.h"
-#include "platform/simulated_platform.h"
+#include "support/simulated_platform.h"
 #include "support/temp_dir.h"
 #include "term/local_writer.h"
+#include "door/open_port.h"
 #include "term/serial_channel.h"
 
 namespace ostlin {

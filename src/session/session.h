@@ -2,11 +2,11 @@
 // by a test), and the exception that unwinds a finished session to main.
 #pragma once
 
-#include "door/door_context.h"
-#include "door/player_record.h"
+#include "session/door_context.h"
+#include "session/player_record.h"
 #include "platform/dos_files.h"
 #include "platform/platform.h"
-#include "term/terminal_state.h"
+#include "session/terminal_state.h"
 
 namespace ostlin {
 

@@ -1,13 +1,13 @@
 // The sample host: invented players written with the record code of the
 // door, a local drop file, a node data file and the module's configuration.
-#include "door/sample_host.h"
+#include "app/sample_host.h"
 
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <stdexcept>
 
-#include "door/basic_text.h"
+#include "session/basic_text.h"
 #include "door/player_file.h"
 
 namespace ostlin {

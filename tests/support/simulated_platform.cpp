@@ -1,4 +1,4 @@
-#include "platform/simulated_platform.h"
+#include "support/simulated_platform.h"
 
 #include <algorithm>
 #include <chrono>

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "door/player_record.h"
+#include "session/player_record.h"
 
 namespace ostlin {
 

@@ -7,18 +7,20 @@
 #include <cstdlib>
 #include <string>
 
-#include "door/sample_host.h"
-#include "door/session.h"
+#include "app/sample_host.h"
+#include "session/session.h"
 #include "door/startup.h"
-#include "platform/simulated_platform.h"
+#include "support/simulated_platform.h"
 #include "support/temp_dir.h"
 #include "term/local_writer.h"
 
 namespace ostlin::test {
 
 struct SimSession {
+    // Without a directory of its own, the session's files (an error log, say)
+    // go to a temporary one.
     explicit SimSession(bool ansi = true, bool remote = true, ClockReading start = {}, std::string dir = {})
-        : platform(start), s(platform, dir.empty() ? DosFileSystem() : DosFileSystem(dir)) {
+        : platform(start), s(platform, DosFileSystem(dir.empty() ? home.path() : dir)) {
         s.ctx.ansi = ansi ? 1 : 0;
         if (remote) {
             int irq = 0;
@@ -39,6 +41,7 @@ struct SimSession {
     const Cell& cell(int row, int column) { return platform.video().at(row, column); }
     std::string row(int r) { return platform.video().rowText(r); }
 
+    TempDir home;
     SimPlatform platform;
     Session s;
 };

@@ -1,7 +1,7 @@
 // Key and line input: the one waiting point of the program, running the
 // session guards and the operator's F1-F4 on every pass, and sleeping in the
 // platform's wait between passes.
-#include "term/key_input.h"
+#include "door/key_input.h"
 
 #include <algorithm>
 #include <chrono>

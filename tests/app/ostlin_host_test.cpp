@@ -4,7 +4,7 @@
 #include <algorithm>
 
 #include "door/player_file.h"
-#include "door/sample_host.h"
+#include "app/sample_host.h"
 #include "support/run_binary.h"
 #include "support/temp_dir.h"
 

@@ -1,4 +1,4 @@
-#include "door/basic_text.h"
+#include "session/basic_text.h"
 
 #include <cctype>
 #include <cmath>

@@ -1,5 +1,7 @@
 // Opening the caller's line at start-up, and the probe that finds out whether
 // the caller's terminal answers ANSI.
+#include "door/open_port.h"
+
 #include <string>
 
 #include "door/file_access.h"
