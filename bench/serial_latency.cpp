@@ -61,7 +61,7 @@ std::string scratchDirectory() {
 }
 
 // The caller's line gone: the session ends without the host's files.
-void endQuietly(Session&) { throw SessionEnded{1}; }
+void endQuietly(Session&) { throw SessionEnded{SaveCode::WriteBack}; }
 
 // A remote session on the real platform, its line on the door's socket,
 // opened as start-up opens it (an inherited TCP socket speaks telnet).
@@ -162,16 +162,16 @@ BENCHMARK(BM_KeyToEcho)->UseManualTime()->Iterations(5000)->Unit(benchmark::kMic
 // with their letters in another colour, a prompt.
 void drawMenuScreen(Session& s) {
     clearScreen(s);
-    printCoded(s, "`0  Ostlin's Court`2 - the marketplace", 1);
-    printCoded(s, "`2-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-", 1);
-    printCoded(s, "", 1);
-    printCoded(s, "`2  The stalls are busy today; traders call out their wares.", 1);
-    printCoded(s, "", 1);
+    printCoded(s, "`0  Ostlin's Court`2 - the marketplace", LineEnd::Yes);
+    printCoded(s, "`2-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-", LineEnd::Yes);
+    printCoded(s, "", LineEnd::Yes);
+    printCoded(s, "`2  The stalls are busy today; traders call out their wares.", LineEnd::Yes);
+    printCoded(s, "", LineEnd::Yes);
     const char* choices[] = {"`2(`0G`2)em shop", "`2(`0H`2)orse trader", "`2(`0F`2)airy stall",
                              "`2(`0S`2)tats", "`2(`0R`2)eturn to the court"};
-    for (const char* choice : choices) printCoded(s, choice, 1);
-    printCoded(s, "", 1);
-    printCoded(s, "`2  Your choice, `0Thorne`2? `0[`2G,H,F,S,R`0] : ", 0);
+    for (const char* choice : choices) printCoded(s, choice, LineEnd::Yes);
+    printCoded(s, "", LineEnd::Yes);
+    printCoded(s, "`2  Your choice, `0Thorne`2? `0[`2G,H,F,S,R`0] : ", LineEnd::No);
 }
 
 void BM_MenuScreenToCaller(benchmark::State& state) {

@@ -26,7 +26,7 @@ int runProgram(Platform& platform, DosFileSystem fileSystem, std::string_view co
             // (after its notice for a retried error), the session ends
             // without writing anything back.
             runtimeErrorReport(s, error.number());
-            endSession(s, 0);
+            endSession(s, SaveCode::Discard);
         }
     } catch (const SessionEnded&) {
     }

@@ -133,7 +133,7 @@ void quitToHost(CourtSession& court) {
     Session& s = court.s;
     saveCourtDay(court);
     show(s, {step::clear(), step::empty(), step::plain(15, "Returning to LORD...")});
-    endSession(s, 1);
+    endSession(s, SaveCode::WriteBack);
 }
 
 }  // namespace ostlin

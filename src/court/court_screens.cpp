@@ -23,9 +23,9 @@ void show(Session& s, const Screen& screen) {
     for (const ScreenStep& item : screen) {
         switch (item.kind) {
             case ScreenStep::Kind::Clear: clearScreen(s); break;
-            case ScreenStep::Kind::Coded: printCoded(s, item.text, 1); break;
-            case ScreenStep::Kind::CodedOpen: printCoded(s, item.text, 0); break;
-            case ScreenStep::Kind::Plain: printText(s, item.colour, 0, 0, item.text, 1); break;
+            case ScreenStep::Kind::Coded: printCoded(s, item.text, LineEnd::Yes); break;
+            case ScreenStep::Kind::CodedOpen: printCoded(s, item.text, LineEnd::No); break;
+            case ScreenStep::Kind::Plain: printText(s, {item.colour, 0, 0}, item.text, LineEnd::Yes); break;
             case ScreenStep::Kind::Press: pressAKey(s); break;
         }
     }

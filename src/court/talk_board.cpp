@@ -59,7 +59,7 @@ void runTalkBoard(CourtSession& court) {
     Session& s = court.s;
     show(s, {step::empty(), step::empty()});
     int found = 0;
-    showTextFile(s, kBoardFile, 0, 1, found);
+    showTextFile(s, kBoardFile, ClearFirst::No, Paging::On, found);
     show(s, {step::empty(), step::coded("`2(`5A`2)dd to conversation or (`5C`2)ontinue  `0[`5C`0]:")});
     if (readChoice(s) != "A") return;
 

@@ -57,7 +57,7 @@ void chant(CourtSession& court, const TempleVisit& visit) {
              step::codedOpen("`0You chant a little prayer you thought up on the spot and")});
     for (int i = 0; i < 3; ++i) {
         s.platform.pause(1);
-        printText(s, 10, 0, 0, ".", 0);
+        printText(s, {10, 0, 0}, ".", LineEnd::No);
     }
     show(s, {step::blank(10), step::blank(10)});
     if (visit.chantChance <= kChantWinsUpTo) {

@@ -40,8 +40,8 @@ void showRetryNotice(Session& s, int e) {
 [[noreturn]] void reportFatal(Session& s, int e, const std::string& message) {
     if (s.ctx.writingLog == 1) throw DosError(e);
     s.ctx.failing = 1;
-    printText(s, 2, 0, 0, "Program ERROR, please notify the SysOp ...", 1);
-    failSession(s, message, 0);
+    printText(s, {2, 0, 0}, "Program ERROR, please notify the SysOp ...", LineEnd::Yes);
+    failSession(s, message, SaveCode::Discard);
 }
 
 void appendToErrorLog(Session& s, std::string_view message) {
@@ -86,7 +86,7 @@ void runtimeErrorReport(Session& s, int e) {
     showRetryNotice(s, e);
 }
 
-void failSession(Session& s, std::string_view message, int code) {
+void failSession(Session& s, std::string_view message, SaveCode code) {
     s.ctx.failing = 1;
     const std::string text(message);
     appendToErrorLog(s, text);
@@ -100,7 +100,7 @@ void failSession(Session& s, std::string_view message, int code) {
 
 void carrierLost(Session& s) {
     if (s.ctx.failing == 1 || s.ctx.exiting == 1) return;
-    failSession(s, "Carrier Lost!!, Terminating...", 1);
+    failSession(s, "Carrier Lost!!, Terminating...", SaveCode::WriteBack);
 }
 
 }  // namespace ostlin

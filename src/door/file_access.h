@@ -28,7 +28,7 @@ void fileStep(Session& s, Step&& step) {
     }
 }
 
-[[noreturn]] void failSession(Session& s, std::string_view message, int code);
+[[noreturn]] void failSession(Session& s, std::string_view message, SaveCode code);
 
 // The carrier-lost handler: ends the session with "Carrier Lost!!,
 // Terminating..." and writes the player back. Does nothing while the session

@@ -55,9 +55,9 @@ void adjustMinutes(Session& s, int newMinutes, int& idleReference) {
 
 [[noreturn]] void returnToHost(Session& s) {
     clearScreen(s);
-    printText(s, 15, 0, 0, "The SysOp is Returning you to LORD!!", 1);
+    printText(s, {15, 0, 0}, "The SysOp is Returning you to LORD!!", LineEnd::Yes);
     s.platform.pause(2);
-    endSession(s, 1);
+    endSession(s, SaveCode::WriteBack);
 }
 
 // An operator's function key; every other key is ignored.
@@ -75,7 +75,7 @@ void operatorKey(Session& s, char last, int& idleReference) {
             returnToHost(s);
         case kF4:
             serialSetDtr(s, false);
-            endSession(s, 1);
+            endSession(s, SaveCode::WriteBack);
         default:
             break;
     }
@@ -87,8 +87,8 @@ void waitForKey(Session& s, std::string& key) {
     for (;;) {
         drawStatusLine(s);
         updateMinutesLeft(s);
-        if (s.ctx.minutesLeft < kMinMinutes) guardExit(s, 1);
-        if (s.ctx.minutesLeft <= idleReference - kIdleMinutes) guardExit(s, 2);
+        if (s.ctx.minutesLeft < kMinMinutes) guardExit(s, GuardReason::TimeExpired);
+        if (s.ctx.minutesLeft <= idleReference - kIdleMinutes) guardExit(s, GuardReason::KeyboardTimeOut);
         checkCarrier(s);
         key = takeKey(s);
         if (key.empty()) {
@@ -132,7 +132,7 @@ void getLine(Session& s, std::string_view prompt, std::string& result) {
     s.term.writer.cursorVisible = true;
     if (s.platform.console().keyWaiting()) s.platform.console().readKey();
     const Colour current = s.term.current;
-    printText(s, current.foreground, current.background, current.blink, prompt, 0);
+    printText(s, current, prompt, LineEnd::No);
     // Type-ahead was thrown away once above; every key typed from here on
     // belongs to the line.
     for (;;) {

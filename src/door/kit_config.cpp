@@ -26,7 +26,7 @@ std::string directoryField(std::string_view line) {
 void readKitConfig(Session& s, std::string_view path) {
     int exists = 0;
     fileExists(s, path, exists);
-    if (exists != 1) failSession(s, "Configfile NOT FOUND or INVALID CommandLine Parameter!!!, Terminating...", 0);
+    if (exists != 1) failSession(s, "Configfile NOT FOUND or INVALID CommandLine Parameter!!!, Terminating...", SaveCode::Discard);
 
     DosFile file;
     openShared(s, path, file, DosFile::kTextRead);
@@ -36,7 +36,7 @@ void readKitConfig(Session& s, std::string_view path) {
 
     int playerFile = 0;
     fileExists(s, rtrim(s.ctx.hostDir) + "PLAYER.DAT", playerFile);
-    if (playerFile != 1) failSession(s, "Invalid configuration file!!!, Terminating...", 0);
+    if (playerFile != 1) failSession(s, "Invalid configuration file!!!, Terminating...", SaveCode::Discard);
     s.ctx.configLoaded = 1;
 }
 

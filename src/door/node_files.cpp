@@ -24,7 +24,7 @@ void openDropFile(Session& s, DosFile& file) {
     const std::string path = rtrim(s.ctx.dropFilePath);
     int exists = 0;
     fileExists(s, path, exists);
-    if (exists != 1) failSession(s, path + " NOT FOUND!!!, Terminating...", 0);
+    if (exists != 1) failSession(s, path + " NOT FOUND!!!, Terminating...", SaveCode::Discard);
     openShared(s, path, file, DosFile::kTextRead);
 }
 
@@ -85,7 +85,7 @@ void readNodeFile(Session& s) {
     const std::string path = rtrim(s.ctx.hostDir) + "NODE" + trimStr(s.ctx.node) + ".DAT";
     int exists = 0;
     fileExists(s, path, exists);
-    if (exists != 1) failSession(s, path + " NOT FOUND!!!, Terminating...", 0);
+    if (exists != 1) failSession(s, path + " NOT FOUND!!!, Terminating...", SaveCode::Discard);
     DosFile file;
     openShared(s, path, file, DosFile::kTextRead);
     fileStep(s, [&] {

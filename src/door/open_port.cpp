@@ -42,15 +42,15 @@ void openPort(Session& s) {
     c.irq = static_cast<std::int16_t>(irqResult);
 
     if (!opened && driver.settingMalformed()) {
-        failSession(s, driver.openFailure() + ", Terminating...", 0);
+        failSession(s, driver.openFailure() + ", Terminating...", SaveCode::Discard);
     }
     if (c.fossil == 1 && c.irq != kFossilPresent) {
-        failSession(s, "Fossil Initialization error!!!, Terminating...", 0);
+        failSession(s, "Fossil Initialization error!!!, Terminating...", SaveCode::Discard);
     }
     if (!opened) {
         std::string why = driver.openFailure();
         if (why.empty()) why = "Serial port " + portName(s) + " (" + driver.describe() + ") cannot be opened";
-        failSession(s, why + ", Terminating...", 0);
+        failSession(s, why + ", Terminating...", SaveCode::Discard);
     }
     driver.watchCarrier(2);
     s.carrierLostHandler = &carrierLost;

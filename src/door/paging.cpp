@@ -44,7 +44,7 @@ std::string chooseFile(Session& s, std::string_view name) {
 void removeMorePrompt(Session& s) {
     if (ansiOn(s)) {
         moveCursor(s, s.term.writer.row, 1);
-        printText(s, 0, 0, 0, kBlanking, 1);
+        printText(s, kKeepColour, kBlanking, LineEnd::Yes);
         moveCursor(s, s.term.writer.row - 1, 1);
     } else {
         // Without ANSI only plain bytes may reach the caller.
@@ -80,17 +80,17 @@ void morePrompt(Session& s) {
 
 void pressAKey(Session& s) {
     const Colour noted = s.term.current;
-    printText(s, noted.foreground, noted.background, 0, "", 1);
-    printText(s, 15, 0, 0, "Press a key ...", 1);
+    printText(s, {noted.foreground, noted.background, 0}, "", LineEnd::Yes);
+    printText(s, {15, 0, 0}, "Press a key ...", LineEnd::Yes);
     setColour(s, noted.foreground, noted.background, noted.blink);
     getKey(s, s.term.key);
 }
 
-void showTextFile(Session& s, std::string_view name, int clear, int paging, int& found) {
+void showTextFile(Session& s, std::string_view name, ClearFirst clear, Paging paging, int& found) {
     const std::string path = chooseFile(s, name);
     found = path.empty() ? 0 : 1;
     if (found == 1) {
-        if (clear == 1) clearScreen(s);
+        if (clear == ClearFirst::Yes) clearScreen(s);
         DosFile file;
         openShared(s, path, file, DosFile::kTextRead);
         int counter = 0;
@@ -98,13 +98,13 @@ void showTextFile(Session& s, std::string_view name, int clear, int paging, int&
         bool got = false;
         while (nextLine(s, file, line, got)) {
             if (!got) continue;
-            if (++counter == kPauseAtLine && paging == 1 && !ripOn(s)) {
+            if (++counter == kPauseAtLine && paging == Paging::On && !ripOn(s)) {
                 counter = 1;
                 morePrompt(s);
                 removeMorePrompt(s);
             }
             if (line.find('`') != std::string::npos) expandCodes(s, line);
-            printText(s, 0, 0, 0, line, 1);
+            printText(s, kKeepColour, line, LineEnd::Yes);
         }
     }
     const Colour current = s.term.current;

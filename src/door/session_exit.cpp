@@ -25,16 +25,16 @@ void returnToHostDirectory(Session& s) {
 
 }  // namespace
 
-void endSession(Session& s, int code) {
+void endSession(Session& s, SaveCode code) {
     const bool firstCall = s.ctx.exiting == 0;
     s.ctx.exiting = 1;
-    if (code == 1 && firstCall) {
+    if (code == SaveCode::WriteBack && firstCall) {
         savePlayer(s);
         writeDropFile(s);
     }
     if (s.ctx.configLoaded == 1) returnToHostDirectory(s);
     if (s.ctx.local != 1 && s.ctx.channelOpened == 1) serialClose(s);
-    setWindow(s, -1, 1, 1, 80, 25);
+    setWindow(s, kShownPage, 1, 1, 80, 25);
     s.term.writer.attribute = 7;
     clearWindow(s);
     throw SessionEnded{code};

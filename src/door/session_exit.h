@@ -5,8 +5,8 @@
 
 namespace ostlin {
 
-// Code 1 writes the player record and the drop file back. Throws
-// SessionEnded; the program's exit status is always 0.
-[[noreturn]] void endSession(Session& s, int code);
+// SaveCode::WriteBack writes the player record and the drop file back.
+// Throws SessionEnded; the program's exit status is always 0.
+[[noreturn]] void endSession(Session& s, SaveCode code);
 
 }  // namespace ostlin

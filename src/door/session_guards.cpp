@@ -100,12 +100,13 @@ void updateMinutesLeft(Session& s) {
     });
 }
 
-void guardExit(Session& s, int reason) {
-    if (reason != 1 && reason != 2) return;
-    const char* message = reason == 1 ? "Time expired! Terminating ..." : "KeyBoard TimeOut! Terminating ...";
+void guardExit(Session& s, GuardReason reason) {
+    if (reason == GuardReason::None) return;
+    const char* message =
+        reason == GuardReason::TimeExpired ? "Time expired! Terminating ..." : "KeyBoard TimeOut! Terminating ...";
     clearScreen(s);
-    printText(s, 2, 0, 0, message, 1);
-    failSession(s, message, 1);
+    printText(s, {2, 0, 0}, message, LineEnd::Yes);
+    failSession(s, message, SaveCode::WriteBack);
 }
 
 }  // namespace ostlin

@@ -8,6 +8,9 @@ namespace ostlin {
 void drawStatusLine(Session& s);
 void updateMinutesLeft(Session& s);
 // Reason 1: time expired; 2: keyboard time-out. Both end the session.
-void guardExit(Session& s, int reason);
+// Why a key wait ends the session.
+enum class GuardReason { None = 0, TimeExpired = 1, KeyboardTimeOut = 2 };
+
+void guardExit(Session& s, GuardReason reason);
 
 }  // namespace ostlin

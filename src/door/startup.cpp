@@ -58,7 +58,7 @@ std::string moduleDirFrom(const std::string& line) {
 }
 
 void readCommandLine(Session& s, const std::string& line) {
-    if (!holds(line, "/CP")) failSession(s, "Invalid Path Data on CommandLine!!!, Terminating...", 0);
+    if (!holds(line, "/CP")) failSession(s, "Invalid Path Data on CommandLine!!!, Terminating...", SaveCode::Discard);
     fileStep(s, [&] { s.ctx.moduleDir = moduleDirFrom(line); });
     if (const auto n = line.find("/N"); n != std::string::npos) {
         s.ctx.node = static_cast<std::int16_t>(leadingDigits(line.substr(n + 2, 2)));
@@ -73,7 +73,7 @@ void loadAndCheckPlayer(Session& s) {
     s.ctx.playerFilePath = fitField(rtrim(s.ctx.hostDir) + "PLAYER.DAT", 43);
     loadPlayer(s);
     if (upper(rtrim(s.ctx.dropPlayerName)) != upper(rtrim(s.player.name))) {
-        failSession(s, "Lord PLAYER.DAT Corrupt!!!, Terminating...", 0);
+        failSession(s, "Lord PLAYER.DAT Corrupt!!!, Terminating...", SaveCode::Discard);
     }
     s.ctx.displayName = rtrim(s.player.name);
     expandCodes(s, s.ctx.displayName);
@@ -100,7 +100,7 @@ void startSession(Session& s, std::string_view commandLine) {
     s.ctx.doorName = fitField(s.ctx.doorName, 30);
     s.ctx.doorVersion = fitField(s.ctx.doorVersion, 10);
     if (rtrim(s.ctx.doorName).empty() || rtrim(s.ctx.doorVersion).empty()) {
-        failSession(s, "DoorName or version not defined!!!, Terminating...", 0);
+        failSession(s, "DoorName or version not defined!!!, Terminating...", SaveCode::Discard);
     }
 
     for (std::string_view stored : kBanner) localWrite(s, unscramble(stored) + s.ctx.crlf);
@@ -118,7 +118,7 @@ void startSession(Session& s, std::string_view commandLine) {
     } else {
         s.ctx.local = 1;
     }
-    if (s.ctx.ansi == 1) printText(s, 0, 0, 0, "\x1b[0;40;37m", 0);
+    if (s.ctx.ansi == 1) printText(s, kKeepColour, "\x1b[0;40;37m", LineEnd::No);
     clearScreen(s);
     drawStatusLine(s);
 

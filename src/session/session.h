@@ -24,11 +24,15 @@ struct Session {
     void (*carrierLostHandler)(Session&) = nullptr;
 };
 
+// What a session's end does with the player: write the record and the drop
+// file back, or leave the host's files as they were.
+enum class SaveCode { Discard = 0, WriteBack = 1 };
+
 // Thrown by endSession once the session is over; caught in main (or a test),
 // which then returns 0. Deliberately not a std::exception, so no handler of
 // ordinary errors swallows it.
 struct SessionEnded {
-    int code = 0;
+    SaveCode code = SaveCode::Discard;
 };
 
 }  // namespace ostlin

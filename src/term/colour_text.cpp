@@ -131,7 +131,7 @@ void expandCodes(Session& s, std::string& text) {
     text = std::move(r);
 }
 
-void printCoded(Session& s, std::string_view text, int lineEnd) {
+void printCoded(Session& s, std::string_view text, LineEnd lineEnd) {
     const Colour noted = s.term.current;
     if (text.find('`') != std::string_view::npos) {
         std::string w(text);
@@ -140,15 +140,14 @@ void printCoded(Session& s, std::string_view text, int lineEnd) {
     } else {
         printPiped(s, text);
     }
-    if (lineEnd == 1) writeBoth(s, s.ctx.crlf);
+    if (lineEnd == LineEnd::Yes) writeBoth(s, s.ctx.crlf);
     restoreColour(s, noted);
 }
 
-void printText(Session& s, int fg, int bg, int blink, std::string_view text, int lineEnd) {
-    const Colour wanted{fg, bg, blink};
-    if (!(wanted == Colour{0, 0, 0}) && !(wanted == s.term.current)) setColour(s, fg, bg, blink);
+void printText(Session& s, Colour colour, std::string_view text, LineEnd lineEnd) {
+    if (!(colour == kKeepColour) && !(colour == s.term.current)) setColour(s, colour.foreground, colour.background, colour.blink);
     // A lone BS is a destructive backspace and never gets a line end.
-    const std::string output = text == "\b" ? std::string("\b \b") : lineEnd == 1 ? completeLine(text) : std::string(text);
+    const std::string output = text == "\b" ? std::string("\b \b") : lineEnd == LineEnd::Yes ? completeLine(text) : std::string(text);
     writeBoth(s, output);
 }
 

@@ -289,10 +289,10 @@ void placeCursor(Session& s) {
 void setWindow(Session& s, int page, int left, int top, int right, int bottom) {
     LocalWriterState& w = writer(s);
     const VideoMemory& video = s.platform.video();
-    w.pageStart = page == -1 ? video.biosPageStart : page * video.biosPageSize;
+    w.pageStart = page == kShownPage ? video.biosPageStart : page * video.biosPageSize;
     const int columns = video.biosColumns;
     const int rows = video.biosRowsMinusOne + 1;
-    if (left == -1) {
+    if (left == kWholeScreen) {
         w.windowLeft = 1;
         w.windowTop = 1;
         w.windowRight = columns;
@@ -321,7 +321,7 @@ void initLocalScreen(Session& s) {
     }
     detectVideo(s);
     w.crtPort = s.ctx.fixedCrtPort == 1 ? 0x3D4 : s.platform.video().biosCrtPort;
-    setWindow(s, -1, 1, 1, 80, 24);
+    setWindow(s, kShownPage, 1, 1, 80, 24);
 }
 
 int detectVideo(Session& s) {

@@ -82,14 +82,14 @@ struct FatalRun {
 
     // Runs a step that must end the session; returns the code it ended with.
     template <typename Step>
-    int endCode(Step step) {
+    std::optional<SaveCode> endCode(Step step) {
         try {
             step();
         } catch (const SessionEnded& ended) {
             return ended.code;
         }
         ADD_FAILURE() << "the session did not end";
-        return -1;
+        return std::nullopt;
     }
 };
 
@@ -98,7 +98,7 @@ TEST(FileAccess, RefusedForGoodEndsAfterSixRetries) {
     test::LockHolder holder(run.host.paths().dropFile, -1);
     DosFile file;
     const std::int64_t start = run.platform.virtualClock().elapsedMs();
-    EXPECT_EQ(run.endCode([&] { openShared(run.s, run.host.paths().dropFile, file, DosFile::kTextRead); }), 0);
+    EXPECT_EQ(run.endCode([&] { openShared(run.s, run.host.paths().dropFile, file, DosFile::kTextRead); }), SaveCode::Discard);
     // Six one-second waits before the seventh refusal, one after the message.
     EXPECT_EQ(run.platform.virtualClock().elapsedMs() - start, 7000);
     const auto log = run.host.errorLogLines();
@@ -112,7 +112,7 @@ TEST(FileAccess, RefusedForGoodEndsAfterSixRetries) {
 TEST(FileAccess, MissingFileIsRetriedAsError53) {
     FatalRun run;
     DosFile file;
-    EXPECT_EQ(run.endCode([&] { openShared(run.s, "NOSUCH.DAT", file, DosFile::kTextRead); }), 0);
+    EXPECT_EQ(run.endCode([&] { openShared(run.s, "NOSUCH.DAT", file, DosFile::kTextRead); }), SaveCode::Discard);
     ASSERT_EQ(run.host.errorLogLines().size(), 1u);
     EXPECT_EQ(run.host.errorLogLines()[0].substr(19), "File access error #53");
 }
@@ -121,7 +121,7 @@ TEST(FileAccess, OtherErrorsAreProgramErrorsAnnouncedToTheCaller) {
     FatalRun run;
     int irq = 0;
     run.platform.simSerial().open(1, irq, 8, 0, 2400, 0, false);
-    EXPECT_EQ(run.endCode([&] { runtimeErrorReport(run.s, 62); }), 0);
+    EXPECT_EQ(run.endCode([&] { runtimeErrorReport(run.s, 62); }), SaveCode::Discard);
     EXPECT_NE(run.platform.simSerial().sent.find("Program ERROR, please notify the SysOp ...\r\n"), std::string::npos);
     EXPECT_EQ(run.platform.topRows.back(), "Program error #62, Terminating...");
     EXPECT_EQ(run.host.errorLogLines().back().substr(19), "Program error #62, Terminating...");
@@ -146,7 +146,7 @@ TEST(FailSession, LogsInKitDirWhenMarkedElseInTheCurrentDirectory) {
     test::TempDir elsewhere;
     run.s.dos = DosFileSystem(elsewhere.path());
     run.s.ctx.kitDir = fitField(run.host.paths().courtDir + "/", 31);
-    EXPECT_EQ(run.endCode([&] { failSession(run.s, "first", 0); }), 0);
+    EXPECT_EQ(run.endCode([&] { failSession(run.s, "first", SaveCode::Discard); }), SaveCode::Discard);
     EXPECT_EQ(run.host.errorLogLines(), (std::vector<std::string>{"03-07-2026-09:05:02first"}));
     EXPECT_FALSE(test::pathExists(elsewhere / "ZIVIRU.ERR"));
 
@@ -156,7 +156,7 @@ TEST(FailSession, LogsInKitDirWhenMarkedElseInTheCurrentDirectory) {
     test::writeFile(elsewhere / "ZIVIRU.ERR", "older line\r\n");
     run.s.ctx.exiting = 0;
     run.s.ctx.failing = 0;
-    EXPECT_EQ(run.endCode([&] { failSession(run.s, "second", 0); }), 0);
+    EXPECT_EQ(run.endCode([&] { failSession(run.s, "second", SaveCode::Discard); }), SaveCode::Discard);
     EXPECT_EQ(test::readFile(elsewhere / "ZIVIRU.ERR"), "older line\r\n03-07-2026-09:05:03second\r\n");
     EXPECT_EQ(run.host.errorLogLines().size(), 1u);
 }
@@ -165,7 +165,7 @@ TEST(FailSession, UnwritableLogDropsTheLineAndStillEnds) {
     FatalRun run;
     // The log's name is taken by a directory: it cannot be opened.
     test::makeDirectory(run.host.paths().errorLog);
-    EXPECT_EQ(run.endCode([&] { failSession(run.s, "Carrier Lost!!, Terminating...", 0); }), 0);
+    EXPECT_EQ(run.endCode([&] { failSession(run.s, "Carrier Lost!!, Terminating...", SaveCode::Discard); }), SaveCode::Discard);
     ASSERT_FALSE(run.platform.topRows.empty());
     EXPECT_EQ(run.platform.topRows.back(), "Carrier Lost!!, Terminating...");
     EXPECT_EQ(run.platform.simConsole().tones.size(), 1u);

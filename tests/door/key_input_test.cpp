@@ -201,7 +201,7 @@ TEST(GetKey, F3ReturnsToTheHostAfterTwoSeconds) {
     std::string key;
     const std::int64_t before = h.platform.virtualClock().elapsedMs();
     EXPECT_FALSE(h.run([&] { getKey(h.s, key); }));
-    EXPECT_EQ(h.endCode, 1);
+    EXPECT_EQ(h.endCode, SaveCode::WriteBack);
     const std::string sent = h.platform.simSerial().sent;
     EXPECT_NE(sent.find("\x1b[2J\x1b[1;37mThe SysOp is Returning you to LORD!!\r\n"), std::string::npos);
     EXPECT_GE(h.platform.virtualClock().elapsedMs() - before, 2000);
@@ -214,7 +214,7 @@ TEST(GetKey, F4HangsUpAndWritesBack) {
     h.platform.functionKey(62);
     std::string key;
     EXPECT_FALSE(h.run([&] { getKey(h.s, key); }));
-    EXPECT_EQ(h.endCode, 1);
+    EXPECT_EQ(h.endCode, SaveCode::WriteBack);
     EXPECT_FALSE(h.platform.simSerial().dtr);
     EXPECT_NE(h.dropFile().find("\r\n35\r\n"), std::string::npos) << h.dropFile();
 }
@@ -225,7 +225,7 @@ TEST(GetKey, LostCarrierEndsTheWait) {
     h.platform.hangUp(1500);
     std::string key;
     EXPECT_FALSE(h.run([&] { getKey(h.s, key); }));
-    EXPECT_EQ(h.endCode, 1);
+    EXPECT_EQ(h.endCode, SaveCode::WriteBack);
     EXPECT_NE(h.errorLog().find("Carrier Lost!!, Terminating..."), std::string::npos);
 }
 

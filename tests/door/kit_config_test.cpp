@@ -98,7 +98,7 @@ TEST(KitConfig, MissingFileIsReported) {
         readKitConfig(run.s, run.host.paths().courtDir + "\\NOWHERE\\ZIVIRU.DAT");
         FAIL() << "accepted";
     } catch (const SessionEnded& ended) {
-        EXPECT_EQ(ended.code, 0);
+        EXPECT_EQ(ended.code, SaveCode::Discard);
     }
     ASSERT_FALSE(run.host.errorLogLines().empty());
     EXPECT_EQ(run.host.errorLogLines().back().substr(19),

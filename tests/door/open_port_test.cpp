@@ -26,7 +26,7 @@ struct Startup {
     }
     SimSerial& line() { return platform.simSerial(); }
     // Runs openPort; the exit code when the session ended, nothing otherwise.
-    std::optional<int> open() {
+    std::optional<SaveCode> open() {
         try {
             openPort(s);
         } catch (const SessionEnded& ended) {
@@ -118,7 +118,7 @@ TEST(SerialOpenPort, FailuresEndTheSessionWithoutWritingBack) {
         t.line().openSucceeds = c.opens;
         t.line().malformedSetting = c.malformed;
         t.line().failureText = c.failureText;
-        EXPECT_EQ(t.open(), std::optional<int>(0)) << c.what;
+        EXPECT_EQ(t.open(), std::optional<SaveCode>(SaveCode::Discard)) << c.what;
         const std::string log = t.errorLog();
         EXPECT_TRUE(log.ends_with(std::string(c.logged) + "\r\n")) << c.what << ": " << log;
         EXPECT_EQ(t.s.carrierLostHandler, nullptr) << c.what;

@@ -34,7 +34,7 @@ struct DirHolder {
 
 struct FileSession : DirHolder, SimSession {
     explicit FileSession(bool ansi = true) : SimSession(ansi, true, {}, dir.path()) { s.ctx.minutesLeft = 30; }
-    std::string show(std::string_view name, int clear = 1, int paging = 1) {
+    std::string show(std::string_view name, ClearFirst clear = ClearFirst::Yes, Paging paging = Paging::On) {
         found = -1;
         showTextFile(s, name, clear, paging, found);
         return takeSent();
@@ -67,24 +67,24 @@ TEST(MorePrompt, WhiteThenBackToTheNotedColour) {
 TEST(ShowTextFile, PausesBeforeEvery24thLine) {
     struct Case {
         int lines;
-        int paging;
+        Paging paging;
         int rip;
         int pauses;
     };
-    for (const Case& c : {Case{23, 1, 0, 0}, Case{24, 1, 0, 1}, Case{46, 1, 0, 1}, Case{47, 1, 0, 2},
-                          Case{47, 0, 0, 0}, Case{47, 1, 1, 0}}) {
+    for (const Case& c : {Case{23, Paging::On, 0, 0}, Case{24, Paging::On, 0, 1}, Case{46, Paging::On, 0, 1},
+                          Case{47, Paging::On, 0, 2}, Case{47, Paging::Off, 0, 0}, Case{47, Paging::On, 1, 0}}) {
         FileSession t;
         t.s.ctx.rip = static_cast<std::int16_t>(c.rip);
         writeFile(t.dir / "BOARD.TXT", numberedLines(c.lines));
         for (int i = 0; i < c.pauses; ++i) t.platform.callerBytes("k");
         std::string sent;
         try {
-            sent = t.show("BOARD.TXT", 1, c.paging);
+            sent = t.show("BOARD.TXT", ClearFirst::Yes, c.paging);
         } catch (const SessionEnded&) {
             ADD_FAILURE() << "ended: " << t.row(1);
         }
         EXPECT_EQ(t.found, 1);
-        EXPECT_EQ(occurrences(sent, "<More>"), c.pauses) << c.lines << " lines, paging " << c.paging;
+        EXPECT_EQ(occurrences(sent, "<More>"), c.pauses) << c.lines << " lines, paging " << (c.paging == Paging::On);
         EXPECT_NE(sent.find("line" + std::to_string(c.lines) + "\r\n"), std::string::npos);
         EXPECT_TRUE(t.platform.scriptDone());
     }
@@ -127,16 +127,16 @@ TEST(ShowTextFile, ChoosesTheFileByRipAndAnsi) {
         FileSession t(c.ansi);
         t.s.ctx.rip = static_cast<std::int16_t>(c.rip);
         for (const char* ext : {"RIP", "CLR", "BBS"}) writeFile(t.dir / (std::string("MENU.") + ext), ext);
-        const std::string sent = t.show("MENU", 0, 1);
+        const std::string sent = t.show("MENU", ClearFirst::No, Paging::On);
         EXPECT_EQ(t.found, 1);
         EXPECT_NE(sent.find(c.shown + "\r\n"), std::string::npos) << c.ansi << c.rip;
     }
     FileSession t;
     writeFile(t.dir / "MENU.BBS", "plain");
-    EXPECT_NE(t.show("MENU", 0).find("plain"), std::string::npos);
+    EXPECT_NE(t.show("MENU", ClearFirst::No).find("plain"), std::string::npos);
     writeFile(t.dir / "TALK.DAT", "board");
     writeFile(t.dir / "TALK.DAT.CLR", "wrong");
-    EXPECT_NE(t.show("TALK.DAT", 0).find("board"), std::string::npos);
+    EXPECT_NE(t.show("TALK.DAT", ClearFirst::No).find("board"), std::string::npos);
 }
 
 TEST(ShowTextFile, MissingFileSendsOnlyTheColour) {
@@ -151,7 +151,7 @@ TEST(ShowTextFile, MissingFileSendsOnlyTheColour) {
 TEST(ShowTextFile, ExpandsColourCodesAndShowsPipesAsTheyStand) {
     FileSession t;
     writeFile(t.dir / "A.TXT", "`2green|14|\r\n");
-    EXPECT_EQ(t.show("A.TXT", 0), E + "0;32mgreen|14|" + E + "0;36m\r\n" + E + "0;36m");
+    EXPECT_EQ(t.show("A.TXT", ClearFirst::No), E + "0;32mgreen|14|" + E + "0;36m\r\n" + E + "0;36m");
 }
 
 TEST(ShowTextFile, OddFilesShowWithoutTrouble) {
@@ -164,7 +164,7 @@ TEST(ShowTextFile, OddFilesShowWithoutTrouble) {
     const LocalWriterState& w = t.s.term.writer;
     EXPECT_LE(w.row, 24);
     writeFile(t.dir / "EMPTY.TXT", "");
-    EXPECT_EQ(t.show("EMPTY.TXT", 0), E + "0;36m");
+    EXPECT_EQ(t.show("EMPTY.TXT", ClearFirst::No), E + "0;36m");
     EXPECT_EQ(t.found, 1);
 }
 

@@ -48,10 +48,10 @@ TEST(SessionExit, SavingExitWritesTheRecordAndTwoDropLinesOnly) {
     s.ctx.fairy = 1;
     s.ctx.minutesLeft = 37;
     try {
-        endSession(s, 1);
+        endSession(s, SaveCode::WriteBack);
         FAIL() << "endSession returned";
     } catch (const SessionEnded& ended) {
-        EXPECT_EQ(ended.code, 1);
+        EXPECT_EQ(ended.code, SaveCode::WriteBack);
     }
 
     // PLAYER.DAT: record 4 differs in gold (offset 109) and horse (180);
@@ -84,7 +84,7 @@ TEST(SessionExit, NonSavingExitLeavesTheHostFilesAlone) {
     ASSERT_TRUE(test::startSessionReturns(s, host.commandLine()));
     s.player.gold = 1;
     s.ctx.minutesLeft = 1;
-    test::endSessionQuietly(s, 0);
+    test::endSessionQuietly(s, SaveCode::Discard);
     EXPECT_EQ(host.lordFiles(), before);
     EXPECT_EQ(s.dos.currentDirectory(), host.paths().lordDir);
 }
@@ -100,9 +100,9 @@ TEST(SessionExit, RecordRefusedForGoodAtWriteBackLeavesTheDropFile) {
     {
         test::LockHolder holder(host.paths().playerFile, -1);
         try {
-            endSession(s, 1);
+            endSession(s, SaveCode::WriteBack);
         } catch (const SessionEnded& ended) {
-            EXPECT_EQ(ended.code, 0);
+            EXPECT_EQ(ended.code, SaveCode::Discard);
         }
     }
     EXPECT_EQ(lastLogged(host), "File access error #70");
@@ -125,7 +125,7 @@ TEST(SessionExit, CarrierLossWritesBackLikeANormalQuit) {
         serialWaiting(s);
         FAIL() << "the carrier loss was not acted on";
     } catch (const SessionEnded& ended) {
-        EXPECT_EQ(ended.code, 1);
+        EXPECT_EQ(ended.code, SaveCode::WriteBack);
     }
     EXPECT_EQ(lastLogged(host), "Carrier Lost!!, Terminating...");
     EXPECT_EQ(test::readFile(host.paths().playerFile).substr(156, 2), std::string("\x63\x00", 2));

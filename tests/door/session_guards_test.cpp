@@ -126,7 +126,7 @@ TEST(Guards, TwoMinutesLeftEndsAtTheFirstWait) {
     h.platform.callerBytes("x");
     std::string key;
     EXPECT_FALSE(h.run([&] { getKey(h.s, key); }));
-    EXPECT_EQ(h.endCode, 1);
+    EXPECT_EQ(h.endCode, SaveCode::WriteBack);
     EXPECT_EQ(key, "");
     EXPECT_NE(h.platform.simSerial().sent.find("\x1b[2J\x1b[0;32mTime expired! Terminating ...\r\n"),
               std::string::npos);
@@ -153,7 +153,7 @@ TEST(Guards, KeyboardTimeOutAfterThreeMinuteChanges) {
         EXPECT_FALSE(h.run([&] { getKey(h.s, key); }));
         EXPECT_NE(h.errorLog().find("10:03:00KeyBoard TimeOut! Terminating ..."), std::string::npos)
             << "idle from second " << second << ": " << h.errorLog();
-        EXPECT_EQ(h.endCode, 1);
+        EXPECT_EQ(h.endCode, SaveCode::WriteBack);
         EXPECT_TRUE(h.platform.simSerial().sent.ends_with("\x1b[2J\x1b[0;32mKeyBoard TimeOut! Terminating ...\r\n"));
         EXPECT_EQ(dropMinutes(h), "57");
     }
@@ -184,15 +184,14 @@ TEST(Guards, MinutesPastTheFieldGoToTheErrorReport) {
     ASSERT_TRUE(h.started);
     std::string key;
     EXPECT_FALSE(h.run([&] { getKey(h.s, key); }));
-    EXPECT_EQ(h.endCode, 0);
+    EXPECT_EQ(h.endCode, SaveCode::Discard);
     EXPECT_NE(h.errorLog().find("Program error #6, Terminating..."), std::string::npos) << h.errorLog();
     EXPECT_EQ(dropMinutes(h), "32767");
 }
 
 TEST(Guards, OtherReasonsDoNothing) {
     SimSession t;
-    guardExit(t.s, 0);
-    guardExit(t.s, 3);
+    guardExit(t.s, GuardReason::None);
     EXPECT_EQ(t.takeSent(), "");
 }
 

@@ -29,8 +29,8 @@ void drawScene(Session& s) {
     s.ctx.local = 1;
     s.ctx.ansi = 1;
     initLocalScreen(s);
-    printCoded(s, "`%Ostlin's `0Court \x03\xdb\xb0\xc9\xcd\xbb `9blue", 1);
-    printText(s, 14, 1, 0, "yellow on blue \x01\x0e", 1);
+    printCoded(s, "`%Ostlin's `0Court \x03\xdb\xb0\xc9\xcd\xbb `9blue", LineEnd::Yes);
+    printText(s, {14, 1, 0}, "yellow on blue \x01\x0e", LineEnd::Yes);
     localWrite(s, "\x1b[12;30Hmiddle \x1b[5mblinking\x1b[0m");
     s.ctx.statusName = fitField("Sir Tester", 50);
     s.ctx.doorName = fitField("Ostlin's Court", 30);

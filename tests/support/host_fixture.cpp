@@ -47,7 +47,7 @@ bool startSessionReturns(Session& s, std::string_view commandLine) {
     }
 }
 
-void endSessionQuietly(Session& s, int code) {
+void endSessionQuietly(Session& s, SaveCode code) {
     try {
         endSession(s, code);
     } catch (const SessionEnded&) {

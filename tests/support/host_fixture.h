@@ -42,6 +42,6 @@ Session makeSession(Platform& platform, const TestHost& host);
 bool startSessionReturns(Session& s, std::string_view commandLine);
 
 // Runs endSession(code) and swallows its SessionEnded.
-void endSessionQuietly(Session& s, int code);
+void endSessionQuietly(Session& s, SaveCode code);
 
 }  // namespace ostlin::test

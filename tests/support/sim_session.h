@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdlib>
+#include <optional>
 #include <string>
 
 #include "app/sample_host.h"
@@ -79,7 +80,7 @@ struct HostSession {
     SimPlatform platform;
     Session s;
     bool started = false;
-    int endCode = -1;
+    std::optional<SaveCode> endCode;
 };
 
 }  // namespace ostlin::test

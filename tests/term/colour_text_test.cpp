@@ -32,7 +32,7 @@ TEST_P(PrintCodedTable, SendsExactBytes) {
     t.s.term.current = c.current;
     t.s.term.sentBlink = c.sentBlink;
     t.s.term.sentBackground = c.sentBackground;
-    printCoded(t.s, c.text, 0);
+    printCoded(t.s, c.text, LineEnd::No);
     EXPECT_EQ(t.takeSent(), c.expected);
     EXPECT_EQ(t.s.term.current, c.current);
 }
@@ -70,7 +70,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(Colour, ExampleEndsWithALineEndAsSecondWriteAndMirrorsLocally) {
     SimSession t;
-    printCoded(t.s, "`2Hello `%World`2!", 1);
+    printCoded(t.s, "`2Hello `%World`2!", LineEnd::Yes);
     EXPECT_EQ(t.takeSent(), E + "0;32mHello " + E + "1;37mWorld" + E + "0;32m!" + E + "0;36m\r\n");
     EXPECT_EQ(t.row(1), "Hello World!");
     EXPECT_EQ(t.cell(1, 1).attr, 2);
@@ -101,7 +101,7 @@ TEST(Colour, SequencesFollowTheSentMemory) {
 TEST(Colour, SetColourWithAnsiOffSendsNothing) {
     SimSession t(false);
     setColour(t.s, 15, 0, 0);
-    printCoded(t.s, "`2Hello", 0);
+    printCoded(t.s, "`2Hello", LineEnd::No);
     EXPECT_EQ(t.takeSent(), "Hello");
     EXPECT_EQ(t.s.term.current, (Colour{15, 0, 0}));
 }
@@ -121,7 +121,7 @@ struct TextCase {
     const char* name;
     Colour colour;
     std::string text;
-    int lineEnd;
+    LineEnd lineEnd;
     std::string expected;
 };
 
@@ -132,35 +132,35 @@ class PrintTextTable : public ::testing::TestWithParam<TextCase> {};
 TEST_P(PrintTextTable, SendsExactBytes) {
     const TextCase& c = GetParam();
     SimSession t;
-    printText(t.s, c.colour.foreground, c.colour.background, c.colour.blink, c.text, c.lineEnd);
+    printText(t.s, c.colour, c.text, c.lineEnd);
     EXPECT_EQ(t.takeSent(), c.expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Colour, PrintTextTable,
-    ::testing::Values(TextCase{"empty text with a line end", {0, 0, 0}, "", 1, " \r\n"},
-                      TextCase{"empty text without a line end", {0, 0, 0}, "", 0, ""},
-                      TextCase{"a lone BS is destructive, no line end", {0, 0, 0}, "\b", 1, "\b \b"},
-                      TextCase{"text gets CR LF", {0, 0, 0}, "abc", 1, "abc\r\n"},
-                      TextCase{"CR LF is kept", {0, 0, 0}, "abc\r\n", 1, "abc\r\n"},
-                      TextCase{"CR gets LF", {0, 0, 0}, "abc\r", 1, "abc\r\n"},
-                      TextCase{"LF gets CR", {0, 0, 0}, "abc\n", 1, "abc\n\r"},
-                      TextCase{"backquotes go out as they stand", {0, 0, 0}, "`2x", 0, "`2x"},
-                      TextCase{"the current colour is not sent again", {3, 0, 0}, "x", 0, "x"},
-                      TextCase{"a new colour is sent first", {15, 0, 0}, "x", 0, E + "1;37mx"}));
+    ::testing::Values(TextCase{"empty text with a line end", kKeepColour, "", LineEnd::Yes, " \r\n"},
+                      TextCase{"empty text without a line end", kKeepColour, "", LineEnd::No, ""},
+                      TextCase{"a lone BS is destructive, no line end", kKeepColour, "\b", LineEnd::Yes, "\b \b"},
+                      TextCase{"text gets CR LF", kKeepColour, "abc", LineEnd::Yes, "abc\r\n"},
+                      TextCase{"CR LF is kept", kKeepColour, "abc\r\n", LineEnd::Yes, "abc\r\n"},
+                      TextCase{"CR gets LF", kKeepColour, "abc\r", LineEnd::Yes, "abc\r\n"},
+                      TextCase{"LF gets CR", kKeepColour, "abc\n", LineEnd::Yes, "abc\n\r"},
+                      TextCase{"backquotes go out as they stand", kKeepColour, "`2x", LineEnd::No, "`2x"},
+                      TextCase{"the current colour is not sent again", {3, 0, 0}, "x", LineEnd::No, "x"},
+                      TextCase{"a new colour is sent first", {15, 0, 0}, "x", LineEnd::No, E + "1;37mx"}));
 
 TEST(Colour, PrintTextColourStaysCurrent) {
     SimSession t;
-    printText(t.s, 15, 0, 0, "x", 0);
+    printText(t.s, {15, 0, 0}, "x", LineEnd::No);
     EXPECT_EQ(t.s.term.current, (Colour{15, 0, 0}));
     t.takeSent();
-    printCoded(t.s, "`2a", 0);
+    printCoded(t.s, "`2a", LineEnd::No);
     EXPECT_EQ(t.takeSent(), E + "0;32ma" + E + "1;37m");
 }
 
 TEST(Colour, LocalSessionSendsNothingButDraws) {
     SimSession t(true, false);
-    printCoded(t.s, "`2Hello", 1);
+    printCoded(t.s, "`2Hello", LineEnd::Yes);
     EXPECT_EQ(t.platform.simSerial().sent, "");
     EXPECT_EQ(t.row(1), "Hello");
 }
