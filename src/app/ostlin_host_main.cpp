@@ -8,6 +8,7 @@
 
 #include "court/court_day_state.h"
 #include "door/player_file.h"
+#include "app/host_watch.h"
 #include "app/sample_host.h"
 #include "platform/dos_files.h"
 #include "platform/posix_platform.h"
@@ -23,6 +24,8 @@ int usage() {
                  "       ostlin-host player DIR N    print record N of DIR's PLAYER.DAT\n"
                  "       ostlin-host day DIR         print the court's day records (OSTLIN.DAT)\n"
                  "       ostlin-host board DIR       print the inn's conversation board (TALK.DAT)\n"
+                 "       ostlin-host who DIR         list the sessions running in DIR\n"
+                 "       ostlin-host watch DIR N     show node N's console here and type for it (Ctrl-] leaves)\n"
                  "DIR may be the LORD or module directory, or a sample host made by init.\n";
     return 2;
 }
@@ -217,6 +220,8 @@ int main(int argc, char** argv) {
         if (args.size() == 3 && args[0] == "player") return player(args[1], args[2]);
         if (args.size() == 2 && args[0] == "day") return day(args[1]);
         if (args.size() == 2 && args[0] == "board") return board(args[1]);
+        if (args.size() == 2 && args[0] == "who") return ostlin::hostWho(args[1]);
+        if (args.size() == 3 && args[0] == "watch") return ostlin::hostWatch(args[1], args[2]);
     } catch (const std::exception& e) {
         std::cerr << "ostlin-host: " << e.what() << "\n";
         return 1;
