@@ -27,6 +27,9 @@ void readKitConfig(Session& s, std::string_view path) {
     int exists = 0;
     fileExists(s, path, exists);
     if (exists != 1) failSession(s, "Configfile NOT FOUND or INVALID CommandLine Parameter!!!, Terminating...", SaveCode::Discard);
+    // The module's directory is now known for certain: the session log goes there.
+    const std::string configPath = s.dos.resolve(path);
+    s.outcome.moduleDirPath = configPath.substr(0, configPath.rfind('/'));
 
     DosFile file;
     openShared(s, path, file, DosFile::kTextRead);
