@@ -25,37 +25,37 @@ std::vector<std::string> fieldsOf(const std::string& line) {
     return fields;
 }
 
-void writeDrop(const CourtHost& host, int minutes, const std::string& name = {}) {
+void writeDrop(const TestHost& host, int minutes, const std::string& name = {}) {
     SampleHostOptions options;
     options.playerIndex = kPip;
     options.port = 1;
     options.minutes = minutes;
     std::string drop = sampleDropFile(options);
     if (!name.empty()) drop.replace(drop.find("Pip\r\n"), 3, name);
-    writeFile(host.paths().dropFile, drop);
+    host.writeDropFile(drop);
 }
 
 TEST(SessionLog, EachWayOutAppendsOneLineSayingHowItEnded) {
     const struct {
         const char* name;
-        std::function<void(CourtHost&, CourtRun&)> script;
+        std::function<void(TestHost&, CourtRun&)> script;
         std::vector<std::string> ending;  // the fields after the minutes
         int minutes;
     } cases[] = {
-        {"quit", [](CourtHost&, CourtRun& r) { r.keys("Q", 150'000); }, {"quit"}, 2},
-        {"F3", [](CourtHost&, CourtRun& r) { r.platform.functionKey(kF3, 70'000); }, {"F3"}, 1},
-        {"F4", [](CourtHost&, CourtRun& r) { r.platform.functionKey(kF4, 5000); }, {"F4"}, 0},
-        {"carrier", [](CourtHost&, CourtRun& r) { r.keys("E").platform.hangUp(5000); }, {"carrier lost"}, 0},
-        {"time", [](CourtHost& h, CourtRun&) { writeDrop(h, 3); }, {"time expired"}, 1},
-        {"idle", [](CourtHost&, CourtRun& r) { r.keys("E"); }, {"keyboard time-out"}, 3},
+        {"quit", [](TestHost&, CourtRun& r) { r.keys("Q", 150'000); }, {"quit"}, 2},
+        {"F3", [](TestHost&, CourtRun& r) { r.platform.functionKey(kF3, 70'000); }, {"F3"}, 1},
+        {"F4", [](TestHost&, CourtRun& r) { r.platform.functionKey(kF4, 5000); }, {"F4"}, 0},
+        {"carrier", [](TestHost&, CourtRun& r) { r.keys("E").platform.hangUp(5000); }, {"carrier lost"}, 0},
+        {"time", [](TestHost& h, CourtRun&) { writeDrop(h, 3); }, {"time expired"}, 1},
+        {"idle", [](TestHost&, CourtRun& r) { r.keys("E"); }, {"keyboard time-out"}, 3},
         {"error",
-         [](CourtHost& h, CourtRun&) { writeDrop(h, 60, "Someone Else"); },
+         [](TestHost& h, CourtRun&) { writeDrop(h, 60, "Someone Else"); },
          {"error", "Lord PLAYER.DAT Corrupt!!!, Terminating..."},
          0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        CourtHost host;
+        TestHost host(kPip);
         CourtRun run(host);
         c.script(host, run);
         run.run();
@@ -72,7 +72,7 @@ TEST(SessionLog, EachWayOutAppendsOneLineSayingHowItEnded) {
 }
 
 TEST(SessionLog, LinesAreAppendedAndTheEndTimeIsTheClocks) {
-    CourtHost host;
+    TestHost host(kPip);
     writeFile(host.courtFile("OSTLIN.LOG"), "an older line\n");
     CourtRun run(host, {2026, 12, 31, 23, 59, 0, 0});
     run.keys("Q", 90'000);
@@ -84,16 +84,19 @@ TEST(SessionLog, LinesAreAppendedAndTheEndTimeIsTheClocks) {
 
 // The log's place is a directory: the line is lost, the session is not.
 TEST(SessionLog, ALogThatCannotBeWrittenLeavesTheSessionAsItWas) {
-    CourtHost host;
+    TestHost host(kPip);
     makeDirectory(host.courtFile("OSTLIN.LOG"));
+    host.ageHostFiles();
     CourtRun run(host);
     run.keys("Q");
     EXPECT_NE(plainText(run.run()).find("Returning to LORD..."), std::string::npos);
+    EXPECT_TRUE(host.playerWrittenBack());
+    EXPECT_TRUE(host.dropFileWrittenBack());
     EXPECT_FALSE(pathExists(host.courtFile("ZIVIRU.ERR")));
 }
 
 TEST(SessionLog, ControlBytesInANameCannotSplitTheLine) {
-    CourtHost host;
+    TestHost host(kPip);
     PlayerRecord pip = host.storedPlayer();
     pip.name = fitField("Pi\tp\r\nX", 20);
     host.storePlayer(pip);
