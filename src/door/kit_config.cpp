@@ -8,20 +8,12 @@
 
 namespace ostlin {
 
-namespace {
-
-constexpr std::size_t kDirWidth = 31;
-
-// A directory line that does not end in a backslash is trimmed, upper-cased
-// and given one; one that does is kept exactly as written.
-std::string directoryField(std::string_view line) {
-    std::string field = fitField(line, kDirWidth);
+std::string kitDirectoryField(std::string_view line) {
+    std::string field = fitField(line, kKitDirWidth);
     const std::string text = rtrim(field);
     if (!text.empty() && text.back() == '\\') return field;
-    return fitField(upper(trim(field)) + "\\", kDirWidth);
+    return fitField(upper(trim(field)) + "\\", kKitDirWidth);
 }
-
-}  // namespace
 
 void readKitConfig(Session& s, std::string_view path) {
     int exists = 0;
@@ -33,8 +25,8 @@ void readKitConfig(Session& s, std::string_view path) {
 
     DosFile file;
     openShared(s, path, file, DosFile::kTextRead);
-    fileStep(s, [&] { s.ctx.hostDir = directoryField(file.readLine()); });
-    fileStep(s, [&] { s.ctx.kitDir = directoryField(file.readLine()); });
+    fileStep(s, [&] { s.ctx.hostDir = kitDirectoryField(file.readLine()); });
+    fileStep(s, [&] { s.ctx.kitDir = kitDirectoryField(file.readLine()); });
     file.close();
 
     int playerFile = 0;
