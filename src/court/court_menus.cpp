@@ -115,6 +115,7 @@ void quitToHost(CourtSession& court) {
     Session& s = court.s;
     saveCourtDay(court);
     show(s, {step::clear(), step::empty(), step::plain(15, "Returning to LORD...")});
+    s.outcome.ending = SessionEnding::Quit;
     endSession(s, SaveCode::WriteBack);
 }
 
