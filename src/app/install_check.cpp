@@ -241,8 +241,9 @@ void checkCommandLine(Report& r, const DosFileSystem& fs, const std::string& mod
     const CommandLineSwitches alt = parseCommandLine(other);
     if (alt.moduleDir && fs.resolve(*alt.moduleDir) == moduleDir && alt.node == node && alt.handshake == 0 &&
         !alt.statsStatusLine && !alt.fixedCrtPort) {
-        fix = "; with backslashes it reads right: " + environment + "ostlin '" + other.substr(0, other.find(' ')) + "'" +
-              other.substr(other.find(' '));
+        const std::size_t nodeSwitch = other.rfind(" /N");
+        fix = "; with backslashes it reads right: " + environment + "ostlin '" + other.substr(0, nodeSwitch) + "'" +
+              other.substr(nodeSwitch);
     }
     r.problem("the command line " + plain + " is misread: the door takes " + read + fix);
 }
