@@ -3,24 +3,25 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <sstream>
 
 #include "court/court_entry.h"
-#include "door/player_file.h"
 
 namespace ostlin::test {
 
 namespace {
 
-constexpr std::size_t kPlayerRecordLength = 236;
 const std::string kClear = "\x1b[2J";
 
-SampleHostOptions optionsFor(int playerIndex, bool remote) {
-    SampleHostOptions options;
-    options.playerIndex = playerIndex;
-    options.port = remote ? 1 : 0;
-    return options;
+// The readable form's lines: one a CR LF of the bytes, and what follows the last.
+std::vector<std::string> readableLines(std::string_view bytes) {
+    std::vector<std::string> lines;
+    std::istringstream in(readableBytes(bytes));
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
 }
 
 std::string goldenPath(const std::string& name) {
@@ -29,39 +30,7 @@ std::string goldenPath(const std::string& name) {
 
 }  // namespace
 
-CourtHost::CourtHost(int playerIndex, bool remote)
-    : playerIndex_(playerIndex), remote_(remote), paths_(writeSampleHost(dir_.path(), optionsFor(playerIndex, remote))) {}
-
-PlayerRecord CourtHost::storedPlayer() const {
-    const std::string all = readFile(paths_.playerFile);
-    const std::string record = all.substr(static_cast<std::size_t>(playerIndex_) * kPlayerRecordLength,
-                                          kPlayerRecordLength);
-    return decodePlayer(record.substr(0, 21), record.substr(21));
-}
-
-void CourtHost::storePlayer(const PlayerRecord& player) const {
-    std::string all = readFile(paths_.playerFile);
-    all.replace(static_cast<std::size_t>(playerIndex_) * kPlayerRecordLength, kPlayerRecordLength,
-                encodePlayerKey(player) + encodePlayerData(player));
-    writeFile(paths_.playerFile, all);
-}
-
-std::string CourtHost::storedDayRecord() const {
-    const std::string all = readFile(courtFile(kDayFile));
-    const std::size_t offset = static_cast<std::size_t>(playerIndex_) * kDayRecordLength;
-    if (all.size() < offset + kDayRecordLength) return {};
-    return all.substr(offset, kDayRecordLength);
-}
-
-void CourtHost::storeDayRecord(std::string_view bytes) const {
-    std::string all = readFile(courtFile(kDayFile));
-    const std::size_t offset = static_cast<std::size_t>(playerIndex_) * kDayRecordLength;
-    if (all.size() < offset + bytes.size()) all.resize(offset + bytes.size(), '\0');
-    all.replace(offset, bytes.size(), bytes);
-    writeFile(courtFile(kDayFile), all);
-}
-
-CourtRun::CourtRun(const CourtHost& host, ClockReading start) : platform(start), host_(host) {
+CourtRun::CourtRun(const TestHost& host, ClockReading start) : platform(start), host_(host) {
     // The caller's terminal answers the ANSI probe at once.
     if (host.remote()) platform.callerBytes("\x1b[1;1R");
 }
@@ -193,8 +162,17 @@ void expectGolden(const std::string& name, std::string_view bytes) {
     }
     const std::string golden = readFile(goldenPath(name));
     ASSERT_FALSE(golden.empty()) << "missing golden file " << goldenPath(name);
-    const std::string expected = bytesFromReadable(golden);
-    EXPECT_EQ(readableBytes(expected), readableBytes(bytes)) << "screen differs from " << goldenPath(name);
+    const std::vector<std::string> expected = readableLines(bytesFromReadable(golden));
+    const std::vector<std::string> actual = readableLines(bytes);
+    for (std::size_t i = 0; i < std::max(expected.size(), actual.size()); ++i) {
+        const std::string want = i < expected.size() ? expected[i] : "(no line)";
+        const std::string got = i < actual.size() ? actual[i] : "(no line)";
+        if (want == got) continue;
+        ADD_FAILURE() << goldenPath(name) << " line " << i + 1 << " of " << expected.size() << " differs\n"
+                      << "expected: " << want << "\n"
+                      << "actual:   " << got;
+        return;
+    }
 }
 
 std::string plainText(std::string_view bytes) {
