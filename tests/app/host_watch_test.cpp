@@ -234,6 +234,24 @@ TEST(HostWatch, AKilledDoorsSocketIsTakenByTheNextSessionOnTheNode) {
     EXPECT_EQ(runOstlinHost({"who", dir.path()}).exitStatus, 0);
 }
 
+TEST(HostWatch, AModuleDirectoryTooDeepForASocketAddressServesFromTheFallback) {
+    TempDir dir;
+    const std::string deep = dir.path() + "/" + std::string(60, 'd') + "/" + std::string(60, 'e');
+    const SampleHostPaths paths = remoteHost(deep);
+    RunningDoor door(paths);
+    ASSERT_TRUE(door.started) << door.caller.received();
+    const std::string socket = socketOf(paths.courtDir, 1);
+    ASSERT_FALSE(socket.empty());
+    EXPECT_EQ(socket.rfind("/tmp/ostlin-console-" + std::to_string(::geteuid()) + "/", 0), 0u) << socket;
+    EXPECT_EQ(socket, consoleSocketPath(paths.courtDir, 1));
+    const RunResult who = runOstlinHost({"who", paths.courtDir});
+    EXPECT_TRUE(std::regex_search(who.output, std::regex("\n1 +Thorne +60 "))) << who.output;
+    door.caller.send("Q");
+    ASSERT_TRUE(door.caller.expect("Returning to LORD..."));
+    ASSERT_TRUE(door.caller.exitedCleanly());
+    EXPECT_FALSE(std::filesystem::exists(socket));
+}
+
 // nobody, through setpriv: refused by the socket's mode, and refused by the
 // door's credential check when the mode is opened up.
 TEST(HostWatch, AnotherUserIsRefused) {
