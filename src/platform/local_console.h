@@ -34,5 +34,7 @@ std::unique_ptr<Console> makeLocalConsole();
 // The console on the terminal of standard input and output; headless when
 // they are not a terminal.
 std::unique_ptr<Console> consoleOnTerminal();
+// True when standard input and output are a terminal.
+bool isTerminal();
 
 }  // namespace ostlin
