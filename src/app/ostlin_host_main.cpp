@@ -9,6 +9,7 @@
 #include "court/court_day_state.h"
 #include "door/player_file.h"
 #include "app/host_admin.h"
+#include "app/host_watch.h"
 #include "app/sample_host.h"
 #include "platform/dos_files.h"
 #include "platform/posix_platform.h"
@@ -29,6 +30,8 @@ int usage() {
                  "       ostlin-host board DIR remove K    remove the board's K-th entry\n"
                  "       ostlin-host day DIR reset [N]     start a fresh day for record N, or for all\n"
                  "       ostlin-host log DIR         print the session log (OSTLIN.LOG)\n"
+                 "       ostlin-host who DIR         list the sessions running in DIR\n"
+                 "       ostlin-host watch DIR N     show node N's console here and type for it (Ctrl-] leaves)\n"
                  "DIR may be the LORD or module directory, or a sample host made by init;\n"
                  "check, the board's and the day's changes and log want the module directory.\n";
     return 2;
@@ -200,6 +203,8 @@ int main(int argc, char** argv) {
             return record == 0 ? 2 : ostlin::admin::resetDays(args[1], record);
         }
         if (args.size() == 2 && args[0] == "log") return ostlin::admin::printSessionLog(args[1]);
+        if (args.size() == 2 && args[0] == "who") return ostlin::hostWho(args[1]);
+        if (args.size() == 3 && args[0] == "watch") return ostlin::hostWatch(args[1], args[2]);
     } catch (const std::exception& e) {
         std::cerr << "ostlin-host: " << e.what() << "\n";
         return 1;
