@@ -89,6 +89,7 @@ void runtimeErrorReport(Session& s, int e) {
 void failSession(Session& s, std::string_view message, SaveCode code) {
     s.ctx.failing = 1;
     const std::string text(message);
+    if (s.ctx.fatalMessage.empty()) s.ctx.fatalMessage = text;
     appendToErrorLog(s, text);
     s.term.writer.attribute = 7;
     clearWindow(s);

@@ -288,4 +288,6 @@ std::unique_ptr<Console> makeLocalConsole() {
     return cursesOn(stdin, stdout, false);
 }
 
+bool sysopTerminalOnStderr() { return isatty(STDERR_FILENO) == 1 && !callerOnStdio(); }
+
 }  // namespace ostlin

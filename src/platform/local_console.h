@@ -29,4 +29,8 @@ char32_t cp437Glyph(std::uint8_t byte);
 // device named by OSTLIN_CONSOLE; otherwise the terminal on stdin/stdout.
 std::unique_ptr<Console> makeLocalConsole();
 
+// Standard error is a terminal, and not the caller's (a caller on stdio owns
+// the terminal the program runs in).
+bool sysopTerminalOnStderr();
+
 }  // namespace ostlin
