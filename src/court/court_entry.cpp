@@ -2,6 +2,8 @@
 // court under its error handler.
 #include "court/court_entry.h"
 
+#include <string>
+
 #include "court/court_locations.h"
 #include "court/court_session.h"
 #include "door/file_access.h"
@@ -28,11 +30,13 @@ std::string runProgram(Platform& platform, DosFileSystem fileSystem, std::string
             // (after its notice for a retried error), the session ends
             // without writing anything back.
             runtimeErrorReport(s, error.number());
+            s.outcome.ending = SessionEnding::Error;
+            s.outcome.errorMessage = "File access error #" + std::to_string(error.number());
             endSession(s, SaveCode::Discard);
         }
     } catch (const SessionEnded&) {
     }
-    return started ? std::string() : s.ctx.fatalMessage;
+    return started ? std::string() : s.outcome.errorMessage;
 }
 
 }  // namespace ostlin

@@ -89,7 +89,10 @@ void runtimeErrorReport(Session& s, int e) {
 void failSession(Session& s, std::string_view message, SaveCode code) {
     s.ctx.failing = 1;
     const std::string text(message);
-    if (s.ctx.fatalMessage.empty()) s.ctx.fatalMessage = text;
+    if (code == SaveCode::Discard) {
+        s.outcome.ending = SessionEnding::Error;
+        s.outcome.errorMessage = text;
+    }
     appendToErrorLog(s, text);
     s.term.writer.attribute = 7;
     clearWindow(s);
@@ -101,6 +104,7 @@ void failSession(Session& s, std::string_view message, SaveCode code) {
 
 void carrierLost(Session& s) {
     if (s.ctx.failing == 1 || s.ctx.exiting == 1) return;
+    s.outcome.ending = SessionEnding::CarrierLost;
     failSession(s, "Carrier Lost!!, Terminating...", SaveCode::WriteBack);
 }
 

@@ -1,6 +1,8 @@
 // The host's drop file INFO.<node> and node data file NODE<node>.DAT.
 #pragma once
 
+#include <string>
+
 #include "session/session.h"
 
 namespace ostlin {
@@ -8,5 +10,12 @@ namespace ostlin {
 void readDropFile(Session& s);
 void writeDropFile(Session& s);
 void readNodeFile(Session& s);
+
+inline constexpr int kDropFileLines = 14;
+// Line `number` (from 1) of the drop file into the context, by the rule of
+// that line; throws DosError(6) when its number does not fit the field.
+void applyDropLine(DoorContext& ctx, int number, const std::string& line);
+// One line of the node data file: a "PORT" line sets the interrupt line.
+void applyNodeLine(DoorContext& ctx, const std::string& line);
 
 }  // namespace ostlin

@@ -57,18 +57,18 @@ std::size_t pathEnd(std::string_view text) {
 
 // The text behind "/CP", up to the command line's last character, cut at the
 // "/N" that ends the path together with the one character in front of it.
-std::string moduleDirFrom(const std::string& line) {
+std::optional<std::string> moduleDirFrom(const std::string& line) {
     const std::size_t start = line.find("/CP") + 3;
-    if (line.size() < start + 1) throw DosError(5);
+    if (line.size() < start + 1) return std::nullopt;
     const std::string text = line.substr(start, line.size() - 1 - start);
     const std::size_t cut = pathEnd(text);
-    if (cut == std::string::npos || cut < 1) throw DosError(5);
+    if (cut == std::string::npos || cut < 1) return std::nullopt;
     return text.substr(0, cut - 1);
 }
 
 // The command line with the module directory's text blanked out, so the
 // other switches are found only outside the path.
-std::string switchesOf(const std::string& line) {
+std::string outsideThePath(const std::string& line) {
     const std::size_t cp = line.find("/CP");
     if (cp == std::string::npos || line.size() < cp + 4) return line;
     const std::size_t start = cp + 3;
@@ -79,17 +79,20 @@ std::string switchesOf(const std::string& line) {
     return switches;
 }
 
-void readCommandLine(Session& s, const std::string& line) {
-    if (!holds(line, "/CP")) failSession(s, "Invalid Path Data on CommandLine!!!, Terminating...", SaveCode::Discard);
-    fileStep(s, [&] { s.ctx.moduleDir = moduleDirFrom(line); });
-    const std::string switches = switchesOf(line);
-    if (const auto n = switches.find("/N"); n != std::string::npos) {
-        s.ctx.node = static_cast<std::int16_t>(leadingDigits(switches.substr(n + 2, 2)));
-    }
-    if (const auto hs = switches.find("/HS"); hs != std::string::npos) {
-        s.ctx.handshake = static_cast<std::int16_t>(leadingDigits(switches.substr(hs + 3, 1)));
-    }
-    if (holds(switches, "/DB")) s.ctx.statsStatusLine = 1;
+std::string commandLineText(std::string_view commandLine) {
+    const std::string line(commandLine);
+    return upper(line.substr(std::min(line.size(), line.find_first_not_of(' '))));
+}
+
+void readCommandLine(Session& s, const CommandLineSwitches& switches) {
+    if (!switches.hasPath) failSession(s, "Invalid Path Data on CommandLine!!!, Terminating...", SaveCode::Discard);
+    fileStep(s, [&] {
+        if (!switches.moduleDir) throw DosError(5);
+        s.ctx.moduleDir = *switches.moduleDir;
+    });
+    s.ctx.node = switches.node;
+    s.ctx.handshake = switches.handshake;
+    if (switches.statsStatusLine) s.ctx.statsStatusLine = 1;
 }
 
 void loadAndCheckPlayer(Session& s) {
@@ -105,6 +108,23 @@ void loadAndCheckPlayer(Session& s) {
 
 }  // namespace
 
+CommandLineSwitches parseCommandLine(std::string_view commandLine) {
+    const std::string line = commandLineText(commandLine);
+    CommandLineSwitches switches;
+    switches.hasPath = holds(line, "/CP");
+    if (switches.hasPath) switches.moduleDir = moduleDirFrom(line);
+    const std::string outside = outsideThePath(line);
+    if (const auto n = outside.find("/N"); n != std::string::npos) {
+        switches.node = static_cast<std::int16_t>(leadingDigits(outside.substr(n + 2, 2)));
+    }
+    if (const auto hs = outside.find("/HS"); hs != std::string::npos) {
+        switches.handshake = static_cast<std::int16_t>(leadingDigits(outside.substr(hs + 3, 1)));
+    }
+    switches.statsStatusLine = holds(outside, "/DB");
+    switches.fixedCrtPort = holds(outside, "/M");
+    return switches;
+}
+
 void startSession(Session& s, std::string_view commandLine) {
     s.ctx.booleanNames = {"FALSE", "TRUE"};
     s.ctx.crlf = "\r\n";
@@ -115,9 +135,8 @@ void startSession(Session& s, std::string_view commandLine) {
     video.clearAll(7);
     video.cursor.visible = false;
 
-    std::string line(commandLine);
-    line = upper(line.substr(std::min(line.size(), line.find_first_not_of(' '))));
-    if (holds(switchesOf(line), "/M")) s.ctx.fixedCrtPort = 1;
+    const CommandLineSwitches switches = parseCommandLine(commandLine);
+    if (switches.fixedCrtPort) s.ctx.fixedCrtPort = 1;
     initLocalScreen(s);
 
     s.ctx.doorName = fitField(s.ctx.doorName, 30);
@@ -129,7 +148,7 @@ void startSession(Session& s, std::string_view commandLine) {
     for (std::string_view stored : kBanner) localWrite(s, unscramble(stored) + s.ctx.crlf);
     s.platform.pause(1);
 
-    readCommandLine(s, line);
+    readCommandLine(s, switches);
     readKitConfig(s, s.ctx.moduleDir + "\\ZIVIRU.DAT");
     readDropFile(s);
     readNodeFile(s);

@@ -28,7 +28,9 @@ ClockReading SystemClock::now() {
 }
 
 PosixPlatform::PosixPlatform(std::unique_ptr<Console> console, std::unique_ptr<SerialDriver> serial)
-    : console_(std::move(console)), serial_(std::move(serial)) {}
+    : console_(std::move(console)), serial_(std::move(serial)) {
+    serial_->attendDuringOpen(console_.get());
+}
 
 PosixPlatform::PosixPlatform() : PosixPlatform(makeLocalConsole(), makeSerialDriver()) {}
 

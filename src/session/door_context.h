@@ -65,8 +65,6 @@ struct DoorContext {
     std::int16_t exiting = 0;
     std::int16_t failing = 0;
     std::int16_t writingLog = 0;
-    // The message the fatal path ended the session with ("" when it did not).
-    std::string fatalMessage;
 };
 
 }  // namespace ostlin
