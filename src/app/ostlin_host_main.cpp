@@ -9,6 +9,7 @@
 #include "court/court_day_state.h"
 #include "door/player_file.h"
 #include "app/host_admin.h"
+#include "app/host_watch.h"
 #include "app/sample_host.h"
 #include "platform/dos_files.h"
 #include "platform/posix_platform.h"
@@ -29,6 +30,8 @@ int usage() {
                  "       ostlin-host board DIR remove K    remove the board's K-th entry\n"
                  "       ostlin-host day DIR reset [N]     start a fresh day for record N, or for all\n"
                  "       ostlin-host log DIR         print the session log (OSTLIN.LOG)\n"
+                 "       ostlin-host who DIR         list the sessions running in DIR\n"
+                 "       ostlin-host watch DIR N     show node N's console here and type for it (Ctrl-] leaves)\n"
                  "DIR may be the LORD or module directory, or a sample host made by init;\n"
                  "check, the board's and the day's changes and log want the module directory.\n";
     return 2;
@@ -123,68 +126,14 @@ int init(const std::string& dir) {
     return 0;
 }
 
-// A text field as stored: its characters in quotes, trailing blanks shown.
-std::string quoted(const std::string& text) { return "\"" + text + "\""; }
-
+// The record's fields as text, the sex and the horse also in words.
 std::vector<std::pair<std::string, std::string>> fieldsOf(const PlayerRecord& r) {
-    auto n = [](long long v) { return std::to_string(v); };
-    std::string bytes216;
-    for (std::uint8_t b : r.hostBytes216) bytes216 += (bytes216.empty() ? "" : " ") + std::to_string(b);
-    return {
-        {"name", quoted(r.name)},
-        {"longName", quoted(r.longName)},
-        {"hitPoints", n(r.hitPoints)},
-        {"hostInt74", n(r.hostInt74)},
-        {"hostInt76", n(r.hostInt76)},
-        {"maxHitPoints", n(r.maxHitPoints)},
-        {"weaponNumber", n(r.weaponNumber)},
-        {"weaponName", quoted(r.weaponName)},
-        {"hostInt103", n(r.hostInt103)},
-        {"forestFights", n(r.forestFights)},
-        {"playerFights", n(r.playerFights)},
-        {"gold", n(r.gold)},
-        {"bank", n(r.bank)},
-        {"defense", n(r.defense)},
-        {"strength", n(r.strength)},
-        {"charm", n(r.charm)},
-        {"hostInt123", n(r.hostInt123)},
-        {"hostInt125", n(r.hostInt125)},
-        {"level", n(r.level)},
-        {"hostInt129", n(r.hostInt129)},
-        {"armorName", quoted(r.armorName)},
-        {"armorNumber", n(r.armorNumber)},
-        {"hostByte154", n(r.hostByte154)},
-        {"hostByte155", n(r.hostByte155)},
-        {"gems", n(r.gems)},
-        {"experience", n(r.experience)},
-        {"sex", n(r.sex) + (r.sex == 5 ? " (female)" : " (male)")},
-        {"hostByte163", n(r.hostByte163)},
-        {"hostInt164", n(r.hostInt164)},
-        {"hostInt166", n(r.hostInt166)},
-        {"hostInt168", n(r.hostInt168)},
-        {"hostByte170", n(r.hostByte170)},
-        {"hostInt171", n(r.hostInt171)},
-        {"hostText173", quoted(r.hostText173)},
-        {"hostByte179", n(r.hostByte179)},
-        {"horse", n(r.horse) + (r.horse == 1 ? " (yes)" : " (no)")},
-        {"hostText182", quoted(r.hostText182)},
-        {"hostInt208", n(r.hostInt208)},
-        {"children", n(r.children)},
-        {"hostInt212", n(r.hostInt212)},
-        {"hostByte214", n(r.hostByte214)},
-        {"hostByte215", n(r.hostByte215)},
-        {"hostBytes216", bytes216},
-        {"hostByte220", n(r.hostByte220)},
-        {"hostInt221", n(r.hostInt221)},
-        {"hostLong223", n(r.hostLong223)},
-        {"hostInt227", n(r.hostInt227)},
-        {"hostInt229", n(r.hostInt229)},
-        {"hostByte231", n(r.hostByte231)},
-        {"hostByte232", n(r.hostByte232)},
-        {"hostByte233", n(r.hostByte233)},
-        {"hostByte234", n(r.hostByte234)},
-        {"hostByte235", n(r.hostByte235)},
-    };
+    std::vector<std::pair<std::string, std::string>> fields = ostlin::playerFieldTexts(r);
+    for (auto& [name, value] : fields) {
+        if (name == "sex") value += r.sex == 5 ? " (female)" : " (male)";
+        if (name == "horse") value += r.horse == 1 ? " (yes)" : " (no)";
+    }
+    return fields;
 }
 
 // A number of 1 or more, or 0 after saying why not.
@@ -254,6 +203,8 @@ int main(int argc, char** argv) {
             return record == 0 ? 2 : ostlin::admin::resetDays(args[1], record);
         }
         if (args.size() == 2 && args[0] == "log") return ostlin::admin::printSessionLog(args[1]);
+        if (args.size() == 2 && args[0] == "who") return ostlin::hostWho(args[1]);
+        if (args.size() == 3 && args[0] == "watch") return ostlin::hostWatch(args[1], args[2]);
     } catch (const std::exception& e) {
         std::cerr << "ostlin-host: " << e.what() << "\n";
         return 1;

@@ -1,6 +1,7 @@
 // The services of the PC and its BIOS that the door relies on, as interfaces:
 // clock, local console (keyboard, speaker, presenter), serial driver layer,
-// random source, and the one blocking wait of the program.
+// random source, the one blocking wait of the program, and what a session
+// tells the sysop's tools.
 #pragma once
 
 #include <chrono>
@@ -77,6 +78,20 @@ public:
     // What open(port) will wait for before it returns ("" when it returns at
     // once), so the local console can say so beforehand.
     virtual std::string openNotice(int /*port*/) const { return {}; }
+    // The console that an open waiting for a caller keeps attending (its
+    // resizes and what else it serves), or nullptr.
+    virtual void attendDuringOpen(Console* /*console*/) {}
+};
+
+// What a running session tells the sysop's tools about itself.
+struct SessionFacts {
+    std::string moduleDir;  // the POSIX path of the module directory
+    int node = 0;
+    std::string playerName;
+    int minutesLeft = 0;
+    std::string started;   // "yyyy-mm-dd hh:mm:ss"
+    std::string endpoint;  // the caller's endpoint ("local", "fd:3", "listen:127.0.0.1:2323")
+    bool operator==(const SessionFacts&) const = default;
 };
 
 // The random generator behind the court's dice.
@@ -105,6 +120,9 @@ public:
     // A pause of whole seconds that a local key ends early; the key stays
     // waiting.
     virtual void pause(int seconds) = 0;
+    // Tells the sysop's tools about the session; the first call also starts
+    // serving the console to them (ostlin-host who and watch).
+    virtual void publishSession(const SessionFacts& /*facts*/) {}
 
 private:
     VideoMemory video_;
