@@ -98,7 +98,7 @@ TEST(DosFileSystem, DriveMappedWithClosingSlashIsTheSameDirectory) {
     DosFileSystem fs("/");
     fs.selectDrive('D');
     EXPECT_EQ(fs.currentDirectory(), dir / "court");
-    EXPECT_EQ(fs.resolve("D:\"), dir / "court");
+    EXPECT_EQ(fs.resolve("D:\\"), dir / "court");
     EXPECT_EQ(fs.resolve(".."), dir.path());
 }
 
