@@ -11,6 +11,7 @@
 #include "door/open_port.h"
 #include "door/player_file.h"
 #include "door/session_guards.h"
+#include "door/session_notice.h"
 #include "term/colour_text.h"
 #include "term/local_writer.h"
 #include "term/screen_control.h"
@@ -153,9 +154,11 @@ void startSession(Session& s, std::string_view commandLine) {
     readDropFile(s);
     readNodeFile(s);
     loadAndCheckPlayer(s);
+    announceSession(s);
 
     if (s.ctx.commPort != 0) {
         openPort(s);
+        announceSession(s);
         probeAnsi(s);
     } else {
         s.ctx.local = 1;

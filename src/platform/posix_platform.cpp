@@ -5,6 +5,7 @@
 
 #include <ctime>
 
+#include "platform/console_address.h"
 #include "platform/local_console.h"
 #include "platform/serial_driver.h"
 
@@ -28,7 +29,7 @@ ClockReading SystemClock::now() {
 }
 
 PosixPlatform::PosixPlatform(std::unique_ptr<Console> console, std::unique_ptr<SerialDriver> serial)
-    : console_(std::move(console)), serial_(std::move(serial)) {
+    : console_(std::make_unique<ServedConsole>(std::move(console))), serial_(std::move(serial)) {
     serial_->attendDuringOpen(console_.get());
 }
 
@@ -44,6 +45,13 @@ void PosixPlatform::waitForInput(std::chrono::milliseconds timeout) {
         if (fd >= 0) fds[count++] = pollfd{fd, POLLIN, 0};
     }
     ::poll(fds, count, static_cast<int>(timeout.count()));
+}
+
+// A socket that cannot be had (a live session on the node, a directory
+// that refuses it) leaves the session unwatched; it never fails the session.
+void PosixPlatform::publishSession(const SessionFacts& facts) {
+    console_->serve(consoleSocketPath(facts.moduleDir, facts.node), video());
+    console_->publish(facts);
 }
 
 void PosixPlatform::pause(int seconds) {

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <iterator>
+#include <map>
 #include <memory>
 #include <regex>
 #include <set>
@@ -36,63 +38,49 @@ std::optional<long> figureIn(const std::string& text, const std::string& pattern
 
 std::string today() { return dayDateText(SystemClock().now()); }
 
+// A prompt the caller waits for, the key it then sends, and the name under
+// which what arrived up to the prompt is kept, for the steps whose outcome
+// the dice decide.
+struct VisitStep {
+    std::string prompt;
+    std::string key;
+    std::string keep = {};
+};
+
+const VisitStep kWholeVisit[] = {
+    // The title, the court, the marketplace: five gems and the horse sold.
+    {kWish, "e"}, {kWish, "M"}, {kWish, "E"}, {kWish, "G"}, {kWish, "b"}, {kPress, " "},
+    {kWish, "H"}, {kWish, "S"}, {"Here's your 30000 gold.", ""}, {kPress, " "}, {kWish, "Q"},
+    {kWish, "F"}, {kWish, "Q"}, {kWish, "Y"}, {kPress, " "}, {kWish, "Q"}, {kWish, "Q"},
+    // The inn: a word on the board, then a flirt.
+    {kWish, "I"}, {kWish, "C"}, {"ontinue", "A"}, {"^\r\n", "Hello from Thorne\r"}, {kWish, "F"},
+    {"What do you do to her, ", "W"}, {kPress, " ", "flirt"}, {kWish, "Q"},
+    // The temple: the chant, the tuba and an obscene scream.
+    {kWish, "T"}, {kWish, "C"}, {kPress, " ", "chant"}, {kWish, "P"}, {"Play which instrument, ", "T"},
+    {kPress, " ", "tuba"}, {kWish, "S"}, {kWish, "O"}, {kPress, " ", "scream"}, {kWish, "Q"}, {kWish, "Q"},
+};
+
 TEST(CourtBinary, AWholeVisitWritesBackExactlyTheChangesMade) {
-    TempDir dir;
-    SampleHostOptions options;
-    options.playerIndex = kThorne;  // level 12, 72017 gold, 12 gems, a horse, charm 9
-    options.port = 1;
-    const SampleHostPaths paths = writeSampleHost(dir.path(), options);
+    const TestHost host(kThorne);  // level 12, 72017 gold, 12 gems, a horse, charm 9
+    const SampleHostPaths& paths = host.paths();
     const std::string playerFile = readFile(paths.playerFile);
     PlayerRecord expected = decodePlayer(playerFile.substr(0, 21), playerFile.substr(21, kRecordLength - 21));
 
     DoorCaller caller(paths.courtDir, paths.commandLine, environmentOf(paths));
     ASSERT_TRUE(caller.expect("\x1b[6n"));
     caller.send("\x1b[24;80R");
-    // The title, the court, the marketplace: five gems and the horse sold.
-    ASSERT_TRUE(caller.answer(kWish, "e"));
-    ASSERT_TRUE(caller.answer(kWish, "M"));
-    ASSERT_TRUE(caller.answer(kWish, "E"));
-    ASSERT_TRUE(caller.answer(kWish, "G"));
-    ASSERT_TRUE(caller.answer(kWish, "b"));
-    ASSERT_TRUE(caller.answer(kPress, " "));
-    ASSERT_TRUE(caller.answer(kWish, "H"));
-    ASSERT_TRUE(caller.answer(kWish, "S"));
-    ASSERT_TRUE(caller.answer("Here's your 30000 gold.", ""));
-    ASSERT_TRUE(caller.answer(kPress, " "));
-    ASSERT_TRUE(caller.answer(kWish, "Q"));
-    ASSERT_TRUE(caller.answer(kWish, "F"));
-    ASSERT_TRUE(caller.answer(kWish, "Q"));
-    ASSERT_TRUE(caller.answer(kWish, "Y"));
-    ASSERT_TRUE(caller.answer(kPress, " "));
-    ASSERT_TRUE(caller.answer(kWish, "Q"));
-    ASSERT_TRUE(caller.answer(kWish, "Q"));
-    // The inn: a word on the board, then a flirt.
-    ASSERT_TRUE(caller.answer(kWish, "I"));
-    ASSERT_TRUE(caller.answer(kWish, "C"));
-    ASSERT_TRUE(caller.answer("ontinue", "A"));
-    ASSERT_TRUE(caller.answer("^\r\n", "Hello from Thorne\r"));
-    ASSERT_TRUE(caller.answer(kWish, "F"));
-    ASSERT_TRUE(caller.answer("What do you do to her, ", "W"));
-    ASSERT_TRUE(caller.answer(kPress, " "));
-    const std::string flirt = plainText(caller.lastStretch());
-    ASSERT_TRUE(caller.answer(kWish, "Q"));
-    // The temple: the chant, the tuba and an obscene scream.
-    ASSERT_TRUE(caller.answer(kWish, "T"));
-    ASSERT_TRUE(caller.answer(kWish, "C"));
-    ASSERT_TRUE(caller.answer(kPress, " "));
-    const std::string chant = plainText(caller.lastStretch());
-    ASSERT_TRUE(caller.answer(kWish, "P"));
-    ASSERT_TRUE(caller.answer("Play which instrument, ", "T"));
-    ASSERT_TRUE(caller.answer(kPress, " "));
-    const std::string tuba = plainText(caller.lastStretch());
-    ASSERT_TRUE(caller.answer(kWish, "S"));
-    ASSERT_TRUE(caller.answer(kWish, "O"));
-    ASSERT_TRUE(caller.answer(kPress, " "));
-    const std::string scream = plainText(caller.lastStretch());
-    ASSERT_TRUE(caller.answer(kWish, "Q"));
-    ASSERT_TRUE(caller.answer(kWish, "Q"));
+    std::map<std::string, std::string> kept;
+    for (std::size_t i = 0; i < std::size(kWholeVisit); ++i) {
+        const VisitStep& step = kWholeVisit[i];
+        ASSERT_TRUE(caller.answer(step.prompt, step.key)) << "step " << i + 1 << " never saw " << step.prompt;
+        if (!step.keep.empty()) kept[step.keep] = plainText(caller.lastStretch());
+    }
     ASSERT_TRUE(caller.expect("Returning to LORD..."));
     ASSERT_TRUE(caller.exitedCleanly());
+    const std::string& flirt = kept["flirt"];
+    const std::string& chant = kept["chant"];
+    const std::string& tuba = kept["tuba"];
+    const std::string& scream = kept["scream"];
 
     // What the screens said happened is exactly what the files hold.
     expected.gold += -60000 + 30000;
@@ -136,10 +124,10 @@ TEST(CourtBinary, AWholeVisitWritesBackExactlyTheChangesMade) {
 }
 
 // Eight players on eight nodes of one host.
-SampleHostPaths writeEightNodeHost(const std::string& dir) {
+void writeEightNodeHost(const TestHost& host) {
+    const SampleHostPaths& paths = host.paths();
     SampleHostOptions options;
     options.port = 1;
-    const SampleHostPaths paths = writeSampleHost(dir, options);
     std::string players;
     for (int i = 0; i < 8; ++i) {
         PlayerRecord p = samplePlayers()[static_cast<std::size_t>(i % 6)].record;
@@ -156,12 +144,12 @@ SampleHostPaths writeEightNodeHost(const std::string& dir) {
                   "Node " + std::to_string(i + 1) + "\r\nPORT 4\r\n");
     }
     writeFile(paths.playerFile, players);
-    return paths;
 }
 
 TEST(CourtBinary, EightNodesAddingAtOnceLeaveEightWholeEntries) {
-    TempDir dir;
-    const SampleHostPaths paths = writeEightNodeHost(dir.path());
+    const TestHost host(kThorne);
+    writeEightNodeHost(host);
+    const SampleHostPaths& paths = host.paths();
     std::vector<std::unique_ptr<DoorCaller>> callers;
     for (int node = 1; node <= 8; ++node) {
         std::string commandLine = paths.commandLine;
