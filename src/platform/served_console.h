@@ -27,8 +27,6 @@ public:
     // what a query is answered with from then on.
     bool serve(const std::string& socketPath, const VideoMemory& video);
     void publish(const SessionFacts& facts) { server_.publish(facts); }
-    Console& local() { return *local_; }
-    const ConsoleServer& server() const { return server_; }
 
 private:
     std::unique_ptr<Console> local_;
