@@ -188,8 +188,6 @@ int main(int argc, char** argv) {
         if (args.size() == 3 && args[0] == "player") return player(args[1], args[2]);
         if (args.size() == 2 && args[0] == "day") return day(args[1]);
         if (args.size() == 2 && args[0] == "board") return board(args[1]);
-        if (args.size() == 2 && args[0] == "who") return ostlin::hostWho(args[1]);
-        if (args.size() == 3 && args[0] == "watch") return ostlin::hostWatch(args[1], args[2]);
         if ((args.size() == 2 || args.size() == 3) && args[0] == "check") {
             const int node = args.size() == 3 ? positive(args[2], "node") : 1;
             return node == 0 ? 2 : ostlin::admin::checkInstall(args[1], node);
@@ -205,6 +203,8 @@ int main(int argc, char** argv) {
             return record == 0 ? 2 : ostlin::admin::resetDays(args[1], record);
         }
         if (args.size() == 2 && args[0] == "log") return ostlin::admin::printSessionLog(args[1]);
+        if (args.size() == 2 && args[0] == "who") return ostlin::hostWho(args[1]);
+        if (args.size() == 3 && args[0] == "watch") return ostlin::hostWatch(args[1], args[2]);
     } catch (const std::exception& e) {
         std::cerr << "ostlin-host: " << e.what() << "\n";
         return 1;

@@ -37,4 +37,8 @@ std::unique_ptr<Console> consoleOnTerminal();
 // True when standard input and output are a terminal.
 bool isTerminal();
 
+// Standard error is a terminal, and not the caller's (a caller on stdio owns
+// the terminal the program runs in).
+bool sysopTerminalOnStderr();
+
 }  // namespace ostlin
