@@ -68,10 +68,9 @@ std::optional<SessionFacts> querySessionFacts(const std::string& path, ConsoleCo
     ConsoleConnection connection;
     outcome = connection.connect(path, why);
     if (outcome != ConsoleConnection::Outcome::Connected) return std::nullopt;
-    if (!connection.send(FrameType::Hello, encodeHello(HelloPurpose::Facts))) {
-        why = "the session closed the connection";
-        return std::nullopt;
-    }
+    // A door that refuses us may have said so and closed before the hello
+    // goes out: what it said is read all the same.
+    connection.send(FrameType::Hello, encodeHello(HelloPurpose::Facts));
     // The door answers at its next wait, which is at most a second away.
     for (int round = 0; round < 50; ++round) {
         const bool open = connection.receive(100);
