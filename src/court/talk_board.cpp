@@ -2,13 +2,13 @@
 // added at a time by rewriting the board under a lock of its own.
 #include "court/court_locations.h"
 
+#include <optional>
 #include <vector>
 
 #include "court/court_screens.h"
 #include "door/paging.h"
 #include "session/basic_text.h"
 #include "door/file_access.h"
-#include "platform/file_lock.h"
 #include "term/colour_text.h"
 #include "door/key_input.h"
 #include "term/screen_control.h"
@@ -40,7 +40,8 @@ std::vector<std::string> readBoard(Session& s) {
 // built afresh from the board as it is now, made durable, and put in the
 // board's place by one rename, so readers see the old board or the new one.
 void addEntry(Session& s, const std::string& speaker, const std::string& text) {
-    const ExclusiveFileLock lock(s.dos.resolve(kLockFile));
+    std::optional<ExclusiveFileLock> lock;
+    lockShared(s, kLockFile, lock);
     const std::vector<std::string> lines = readBoard(s);
     DosFile copy;
     openShared(s, kCopyFile, copy, DosFile::kTextWrite);

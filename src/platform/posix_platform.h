@@ -12,6 +12,7 @@ namespace ostlin {
 class SystemClock : public Clock {
 public:
     ClockReading now() override;
+    std::int64_t steadyMs() override;
 };
 
 class StandardRandom : public RandomSource {
@@ -35,8 +36,12 @@ public:
     RandomSource& random() override { return random_; }
     void waitForInput(std::chrono::milliseconds timeout) override;
     void pause(int seconds) override;
+    bool stopRequested() override;
 
 private:
+    // Sleeps in poll() on the console's and the caller's descriptors.
+    void pollInputs(int timeoutMs);
+
     SystemClock clock_;
     StandardRandom random_;
     std::unique_ptr<Console> console_;
