@@ -112,6 +112,7 @@ void readKey(Session& s, std::string& key, bool flushTypeAhead) {
     const Colour current = s.term.current;
     setColour(s, current.foreground, current.background, 0);
     placeCursor(s);
+    updateMinutesLeft(s);
     serialFlush(s);
     if (flushTypeAhead) {
         if (s.platform.console().keyWaiting()) s.platform.console().readKey();

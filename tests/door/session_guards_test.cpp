@@ -231,6 +231,48 @@ TEST(Guards, ThirtyTwoThousandSevenHundredSixtySevenMinutesCount) {
     EXPECT_EQ(dropMinutes(h), "32764");
 }
 
+// Time spent waiting for a caller who does not read is not the caller's
+// idleness: the idle time starts once the output is on the line.
+TEST(Guards, OutputStallIsNotIdleTime) {
+    HostSession h(host(60), at(10, 0, 0));
+    ASSERT_TRUE(h.started);
+    h.platform.simSerial().nextFlushStallMs = 110'000;
+    std::string key;
+    EXPECT_FALSE(h.run([&] { getKey(h.s, key); }));
+    // All output was on the line at 10:01:52: three minute changes from then.
+    EXPECT_NE(h.errorLog().find("10:04:00KeyBoard TimeOut! Terminating ..."), std::string::npos) << h.errorLog();
+    EXPECT_EQ(dropMinutes(h), "56");
+}
+
+// A caller who hangs up while output is stalled is a lost carrier, however
+// long the stall was.
+TEST(Guards, HangUpDuringAStallIsALostCarrier) {
+    for (int minutes : {60, 4}) {
+        HostSession h(host(minutes), at(10, 0, 0));
+        ASSERT_TRUE(h.started);
+        h.platform.simSerial().nextFlushStallMs = 200'000;
+        h.platform.simSerial().stallEndsInHangUp = true;
+        std::string key;
+        EXPECT_FALSE(h.run([&] { getKey(h.s, key); }));
+        EXPECT_EQ(h.endCode, SaveCode::WriteBack);
+        EXPECT_NE(h.errorLog().find("Carrier Lost!!, Terminating..."), std::string::npos) << h.errorLog();
+        EXPECT_EQ(h.errorLog().find("Terminating ..."), std::string::npos) << h.errorLog();
+    }
+}
+
+// A stop signal in a local session ends it at the key wait like a lost
+// carrier, the player written back.
+TEST(Guards, StopRequestEndsALocalSessionLikeALostCarrier) {
+    HostSession h(host(60, 0), at(10, 0, 0));
+    ASSERT_TRUE(h.started);
+    h.platform.stop = true;
+    std::string key;
+    EXPECT_FALSE(h.run([&] { getKey(h.s, key); }));
+    EXPECT_EQ(h.endCode, SaveCode::WriteBack);
+    EXPECT_NE(h.errorLog().find("Carrier Lost!!, Terminating..."), std::string::npos) << h.errorLog();
+    EXPECT_EQ(dropMinutes(h), "60");
+}
+
 TEST(Guards, OtherReasonsDoNothing) {
     SimSession t;
     guardExit(t.s, GuardReason::None);

@@ -89,6 +89,14 @@ void SimSerial::send(std::string_view bytes) {
     noticeCarrier();
 }
 
+void SimSerial::flush() {
+    if (nextFlushStallMs > 0 && clock != nullptr) clock->advance(nextFlushStallMs);
+    nextFlushStallMs = 0;
+    if (stallEndsInHangUp) carrierPresent = false;
+    stallEndsInHangUp = false;
+    noticeCarrier();
+}
+
 bool SimSerial::waiting() {
     if (!open_) return false;
     noticeCarrier();

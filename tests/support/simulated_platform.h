@@ -57,6 +57,7 @@ public:
               bool fossil) override;
     void watchCarrier(int mode) override { watchMode = mode; }
     void send(std::string_view bytes) override;
+    void flush() override;
     bool waiting() override;
     std::uint8_t read() override;
     void setDtr(bool on) override;
@@ -79,6 +80,11 @@ public:
     std::string noticeText;      // what openNotice() reports
     // When set, the carrier drops once this many bytes have been sent.
     std::int64_t dropAfterSentBytes = -1;
+    // A caller who stops reading: the next flush takes this long on the
+    // clock, and with stallEndsInHangUp the caller hangs up meanwhile.
+    std::int64_t nextFlushStallMs = 0;
+    bool stallEndsInHangUp = false;
+    VirtualClock* clock = nullptr;
 
     // What happened, for inspection.
     std::string sent;
@@ -118,8 +124,10 @@ private:
 
 class SimPlatform : public Platform {
 public:
-    SimPlatform() = default;
-    explicit SimPlatform(ClockReading start) : clock_(start) {}
+    SimPlatform() { serial_.clock = &clock_; }
+    explicit SimPlatform(ClockReading start) : clock_(start) { serial_.clock = &clock_; }
+    SimPlatform(const SimPlatform&) = delete;
+    SimPlatform& operator=(const SimPlatform&) = delete;
 
     Clock& clock() override { return clock_; }
     Console& console() override { return console_; }
