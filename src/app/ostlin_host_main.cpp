@@ -106,68 +106,14 @@ int init(const std::string& dir) {
     return 0;
 }
 
-// A text field as stored: its characters in quotes, trailing blanks shown.
-std::string quoted(const std::string& text) { return "\"" + text + "\""; }
-
+// The record's fields as text, the sex and the horse also in words.
 std::vector<std::pair<std::string, std::string>> fieldsOf(const PlayerRecord& r) {
-    auto n = [](long long v) { return std::to_string(v); };
-    std::string bytes216;
-    for (std::uint8_t b : r.hostBytes216) bytes216 += (bytes216.empty() ? "" : " ") + std::to_string(b);
-    return {
-        {"name", quoted(r.name)},
-        {"longName", quoted(r.longName)},
-        {"hitPoints", n(r.hitPoints)},
-        {"hostInt74", n(r.hostInt74)},
-        {"hostInt76", n(r.hostInt76)},
-        {"maxHitPoints", n(r.maxHitPoints)},
-        {"weaponNumber", n(r.weaponNumber)},
-        {"weaponName", quoted(r.weaponName)},
-        {"hostInt103", n(r.hostInt103)},
-        {"forestFights", n(r.forestFights)},
-        {"playerFights", n(r.playerFights)},
-        {"gold", n(r.gold)},
-        {"bank", n(r.bank)},
-        {"defense", n(r.defense)},
-        {"strength", n(r.strength)},
-        {"charm", n(r.charm)},
-        {"hostInt123", n(r.hostInt123)},
-        {"hostInt125", n(r.hostInt125)},
-        {"level", n(r.level)},
-        {"hostInt129", n(r.hostInt129)},
-        {"armorName", quoted(r.armorName)},
-        {"armorNumber", n(r.armorNumber)},
-        {"hostByte154", n(r.hostByte154)},
-        {"hostByte155", n(r.hostByte155)},
-        {"gems", n(r.gems)},
-        {"experience", n(r.experience)},
-        {"sex", n(r.sex) + (r.sex == 5 ? " (female)" : " (male)")},
-        {"hostByte163", n(r.hostByte163)},
-        {"hostInt164", n(r.hostInt164)},
-        {"hostInt166", n(r.hostInt166)},
-        {"hostInt168", n(r.hostInt168)},
-        {"hostByte170", n(r.hostByte170)},
-        {"hostInt171", n(r.hostInt171)},
-        {"hostText173", quoted(r.hostText173)},
-        {"hostByte179", n(r.hostByte179)},
-        {"horse", n(r.horse) + (r.horse == 1 ? " (yes)" : " (no)")},
-        {"hostText182", quoted(r.hostText182)},
-        {"hostInt208", n(r.hostInt208)},
-        {"children", n(r.children)},
-        {"hostInt212", n(r.hostInt212)},
-        {"hostByte214", n(r.hostByte214)},
-        {"hostByte215", n(r.hostByte215)},
-        {"hostBytes216", bytes216},
-        {"hostByte220", n(r.hostByte220)},
-        {"hostInt221", n(r.hostInt221)},
-        {"hostLong223", n(r.hostLong223)},
-        {"hostInt227", n(r.hostInt227)},
-        {"hostInt229", n(r.hostInt229)},
-        {"hostByte231", n(r.hostByte231)},
-        {"hostByte232", n(r.hostByte232)},
-        {"hostByte233", n(r.hostByte233)},
-        {"hostByte234", n(r.hostByte234)},
-        {"hostByte235", n(r.hostByte235)},
-    };
+    std::vector<std::pair<std::string, std::string>> fields = ostlin::playerFieldTexts(r);
+    for (auto& [name, value] : fields) {
+        if (name == "sex") value += r.sex == 5 ? " (female)" : " (male)";
+        if (name == "horse") value += r.horse == 1 ? " (yes)" : " (no)";
+    }
+    return fields;
 }
 
 int player(const std::string& dir, const std::string& numberText) {

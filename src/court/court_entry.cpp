@@ -2,6 +2,8 @@
 // court under its error handler.
 #include "court/court_entry.h"
 
+#include <string>
+
 #include "court/court_locations.h"
 #include "court/court_session.h"
 #include "door/file_access.h"
@@ -26,6 +28,8 @@ int runProgram(Platform& platform, DosFileSystem fileSystem, std::string_view co
             // (after its notice for a retried error), the session ends
             // without writing anything back.
             runtimeErrorReport(s, error.number());
+            s.outcome.ending = SessionEnding::Error;
+            s.outcome.errorMessage = "File access error #" + std::to_string(error.number());
             endSession(s, SaveCode::Discard);
         }
     } catch (const SessionEnded&) {

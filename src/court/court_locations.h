@@ -1,13 +1,14 @@
 // The court's menus and locations; each returns to the menu that called it,
-// except the title screen, the court menu and the quit, which end the session.
+// except the quit, which ends the session, and so the title screen and the
+// court menu, which leave only through it.
 #pragma once
 
 #include "court/court_session.h"
 
 namespace ostlin {
 
-[[noreturn]] void runTitleScreen(CourtSession& court);
-[[noreturn]] void runCourtMenu(CourtSession& court);
+void runTitleScreen(CourtSession& court);
+void runCourtMenu(CourtSession& court);
 void runMarketplaceMenu(CourtSession& court);
 [[noreturn]] void quitToHost(CourtSession& court);
 

@@ -2,6 +2,7 @@
 // the normal quit back to LORD.
 #include "court/court_locations.h"
 
+#include "court/court_menu.h"
 #include "court/court_screens.h"
 #include "session/basic_text.h"
 #include "door/session_exit.h"
@@ -78,61 +79,43 @@ Screen marketplaceScreen(const Session& s) {
 
 void runTitleScreen(CourtSession& court) {
     Session& s = court.s;
-    for (;;) {
-        show(s, titleScreen(s));
-        const std::string choice = readChoice(s);
-        if (choice == "Q") {
-            quitToHost(court);
-        } else if (choice == "E") {
-            runCourtMenu(court);
-        } else {
-            invalidChoice(s);
-        }
-    }
+    runMenu(s, {[&] { return titleScreen(s); },
+                {
+                    {"Q", stay([&] { quitToHost(court); })},
+                    {"E", stay([&] { runCourtMenu(court); })},
+                },
+                OtherKey::Complain});
 }
 
 void runCourtMenu(CourtSession& court) {
     Session& s = court.s;
-    for (;;) {
-        show(s, courtScreen(s));
-        const std::string choice = readChoice(s);
-        if (choice == "T") {
-            runTemple(court);
-        } else if (choice == "M") {
-            runMarketplaceMenu(court);
-        } else if (choice == "I") {
-            runInn(court);
-        } else if (choice == "Y") {
-            showPlayerStats(s);
-        } else if (choice == "Q") {
-            quitToHost(court);
-        } else {
-            invalidChoice(s);
-        }
-    }
+    runMenu(s, {[&] { return courtScreen(s); },
+                {
+                    {"T", stay([&] { runTemple(court); })},
+                    {"M", stay([&] { runMarketplaceMenu(court); })},
+                    {"I", stay([&] { runInn(court); })},
+                    {"Y", stay([&] { showPlayerStats(s); })},
+                    {"Q", stay([&] { quitToHost(court); })},
+                },
+                OtherKey::Complain});
 }
 
 void runMarketplaceMenu(CourtSession& court) {
     Session& s = court.s;
-    for (;;) {
-        show(s, marketplaceScreen(s));
-        const std::string choice = readChoice(s);
-        if (choice == "E") {
-            runShopsMenu(court);
-        } else if (choice == "Y") {
-            showPlayerStats(s);
-        } else if (choice == "Q") {
-            return;
-        } else {
-            invalidChoice(s);
-        }
-    }
+    runMenu(s, {[&] { return marketplaceScreen(s); },
+                {
+                    {"E", stay([&] { runShopsMenu(court); })},
+                    {"Y", stay([&] { showPlayerStats(s); })},
+                    {"Q", leave()},
+                },
+                OtherKey::Complain});
 }
 
 void quitToHost(CourtSession& court) {
     Session& s = court.s;
     saveCourtDay(court);
     show(s, {step::clear(), step::empty(), step::plain(15, "Returning to LORD...")});
+    s.outcome.ending = SessionEnding::Quit;
     endSession(s, SaveCode::WriteBack);
 }
 

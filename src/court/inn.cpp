@@ -4,6 +4,7 @@
 
 #include "court/attribute_adjustments.h"
 #include "court/court_dice.h"
+#include "court/court_menu.h"
 #include "court/court_screens.h"
 #include "session/basic_text.h"
 
@@ -107,21 +108,14 @@ void runInn(CourtSession& court) {
     reseedFromTimeOfDay(s);
     visit.flirtChance = drawChance(s);
     visit.flirtExperience = drawWhole(s, 20, 1) * s.player.level;
-    for (;;) {
-        show(s, innScreen(s));
-        const std::string choice = readChoice(s);
-        if (choice == "F") {
-            flirt(court, visit);
-        } else if (choice == "C") {
-            runTalkBoard(court);
-        } else if (choice == "Y") {
-            showPlayerStats(s);
-        } else if (choice == "Q") {
-            return;
-        } else {
-            invalidChoice(s);
-        }
-    }
+    runMenu(s, {[&] { return innScreen(s); },
+                {
+                    {"F", stay([&] { flirt(court, visit); })},
+                    {"C", stay([&] { runTalkBoard(court); })},
+                    {"Y", stay([&] { showPlayerStats(s); })},
+                    {"Q", leave()},
+                },
+                OtherKey::Complain});
 }
 
 }  // namespace ostlin

@@ -3,6 +3,7 @@
 #include "court/court_locations.h"
 
 #include "court/attribute_adjustments.h"
+#include "court/court_menu.h"
 #include "court/court_screens.h"
 #include "session/basic_text.h"
 #include "platform/dos_files.h"
@@ -221,71 +222,47 @@ void sellFairy(Session& s, const Prices& p) {
 
 void runShopsMenu(CourtSession& court) {
     Session& s = court.s;
-    for (;;) {
-        show(s, shopsScreen(s));
-        const std::string choice = readChoice(s);
-        if (choice == "G") {
-            runGemShop(court);
-        } else if (choice == "H") {
-            runHorseShop(court);
-        } else if (choice == "F") {
-            runFairyShop(court);
-        } else if (choice == "Y") {
-            showPlayerStats(s);
-        } else if (choice == "Q") {
-            return;
-        } else {
-            invalidChoice(s);
-        }
-    }
+    runMenu(s, {[&] { return shopsScreen(s); },
+                {
+                    {"G", stay([&] { runGemShop(court); })},
+                    {"H", stay([&] { runHorseShop(court); })},
+                    {"F", stay([&] { runFairyShop(court); })},
+                    {"Y", stay([&] { showPlayerStats(s); })},
+                    {"Q", leave()},
+                },
+                OtherKey::Complain});
 }
 
+// The shopkeeper sends the player off after one good deal.
 void runGemShop(CourtSession& court) {
     Session& s = court.s;
-    for (;;) {
-        const Prices p = pricesFor(s.player.level);
-        show(s, gemShopScreen(s, p));
-        const std::string choice = readChoice(s);
-        if (choice == "B") {
-            if (buyGems(court, p)) return;
-        } else if (choice == "S") {
-            if (sellGem(court, p)) return;
-        } else {
-            return;
-        }
-    }
+    const auto leaveOnceDone = [](bool done) { return done ? After::Leave : After::Stay; };
+    runMenu(s, {[&] { return gemShopScreen(s, pricesFor(s.player.level)); },
+                {
+                    {"B", [&] { return leaveOnceDone(buyGems(court, pricesFor(s.player.level))); }},
+                    {"S", [&] { return leaveOnceDone(sellGem(court, pricesFor(s.player.level))); }},
+                },
+                OtherKey::Leave});
 }
 
 void runHorseShop(CourtSession& court) {
     Session& s = court.s;
-    for (;;) {
-        const Prices p = pricesFor(s.player.level);
-        show(s, horseShopScreen(s, p));
-        const std::string choice = readChoice(s);
-        if (choice == "B") {
-            buyHorse(s, p);
-        } else if (choice == "S") {
-            sellHorse(s, p);
-        } else {
-            return;
-        }
-    }
+    runMenu(s, {[&] { return horseShopScreen(s, pricesFor(s.player.level)); },
+                {
+                    {"B", stay([&] { buyHorse(s, pricesFor(s.player.level)); })},
+                    {"S", stay([&] { sellHorse(s, pricesFor(s.player.level)); })},
+                },
+                OtherKey::Leave});
 }
 
 void runFairyShop(CourtSession& court) {
     Session& s = court.s;
-    for (;;) {
-        const Prices p = pricesFor(s.player.level);
-        show(s, fairyShopScreen(s, p));
-        const std::string choice = readChoice(s);
-        if (choice == "B") {
-            buyFairy(s, p);
-        } else if (choice == "S") {
-            sellFairy(s, p);
-        } else {
-            return;
-        }
-    }
+    runMenu(s, {[&] { return fairyShopScreen(s, pricesFor(s.player.level)); },
+                {
+                    {"B", stay([&] { buyFairy(s, pricesFor(s.player.level)); })},
+                    {"S", stay([&] { sellFairy(s, pricesFor(s.player.level)); })},
+                },
+                OtherKey::Leave});
 }
 
 }  // namespace ostlin

@@ -1,5 +1,7 @@
 // The inn's conversation board TALK.DAT: shown with paging, and one entry
 // added at a time by rewriting the board under a lock of its own.
+#include "court/talk_board.h"
+
 #include "court/court_locations.h"
 
 #include <optional>
@@ -17,9 +19,6 @@ namespace ostlin {
 
 namespace {
 
-constexpr std::string_view kBoardFile = "TALK.DAT";
-constexpr std::string_view kCopyFile = "TALK.TMP";
-constexpr std::string_view kLockFile = "TALK.LCK";
 // At this many lines an added entry pushes out the board's first two.
 constexpr std::size_t kBoardLimit = 15;
 
@@ -36,25 +35,29 @@ std::vector<std::string> readBoard(Session& s) {
     return lines;
 }
 
-// One short step that no other node's add can interleave with: the copy is
-// built afresh from the board as it is now, made durable, and put in the
-// board's place by one rename, so readers see the old board or the new one.
+// One short step that no other node's add can interleave with: the new
+// board is built afresh from the board as it is now.
 void addEntry(Session& s, const std::string& speaker, const std::string& text) {
     std::optional<ExclusiveFileLock> lock;
-    lockShared(s, kLockFile, lock);
+    lockShared(s, kBoardLockFile, lock);
     const std::vector<std::string> lines = readBoard(s);
-    DosFile copy;
-    openShared(s, kCopyFile, copy, DosFile::kTextWrite);
     const std::size_t first = lines.size() >= kBoardLimit ? 2 : 0;
-    for (std::size_t i = first; i < lines.size(); ++i) copy.writeLine(lines[i]);
-    copy.writeLine(speaker);
-    copy.writeLine(text);
-    copy.flushToDisk();
-    copy.close();
-    s.dos.rename(kCopyFile, kBoardFile);
+    std::vector<std::string> board(lines.begin() + static_cast<std::ptrdiff_t>(first), lines.end());
+    board.push_back(speaker);
+    board.push_back(text);
+    DosFile copy;
+    openShared(s, kBoardCopyFile, copy, DosFile::kTextWrite);
+    replaceBoard(s.dos, copy, board);
 }
 
 }  // namespace
+
+void replaceBoard(DosFileSystem& fs, DosFile& copy, const std::vector<std::string>& lines) {
+    for (const std::string& line : lines) copy.writeLine(line);
+    copy.flushToDisk();
+    copy.close();
+    fs.rename(kBoardCopyFile, kBoardFile);
+}
 
 void runTalkBoard(CourtSession& court) {
     Session& s = court.s;

@@ -4,6 +4,7 @@
 
 #include "court/attribute_adjustments.h"
 #include "court/court_dice.h"
+#include "court/court_menu.h"
 #include "court/court_screens.h"
 #include "session/basic_text.h"
 #include "term/colour_text.h"
@@ -23,8 +24,6 @@ struct TempleVisit {
     std::int32_t screamChance = 0;
     std::int32_t screamExperience = 0;
 };
-
-enum class Leave { Stay, Temple };
 
 Screen templeScreen(const Session& s) {
     return {
@@ -129,11 +128,11 @@ void playInstrument(CourtSession& court, const TempleVisit& visit) {
 }
 
 // Changing one's mind leaves the temple altogether.
-Leave scream(CourtSession& court, const TempleVisit& visit) {
+After scream(CourtSession& court, const TempleVisit& visit) {
     Session& s = court.s;
     if (court.day.screamedToday == 1) {
         refuse(s, "You decide against screaming anymore today.");
-        return Leave::Stay;
+        return After::Stay;
     }
     show(s, {step::clear(), step::empty(), step::empty(),
              step::coded("`0Exploring your mischievious side, you decide to let out a loud scream"),
@@ -141,7 +140,7 @@ Leave scream(CourtSession& court, const TempleVisit& visit) {
              step::coded("   (`5O`2)bsene scream"), step::coded("   (`5E`2)ar-peircing scream"),
              step::coded("   (`5C`2)hange your mind and be quite"), step::empty(), step::empty(), wishPrompt(s)});
     const std::string key = readChoice(s);
-    if (key != "O" && key != "E") return Leave::Temple;
+    if (key != "O" && key != "E") return After::Leave;
 
     show(s, {step::empty(), step::empty()});
     if (visit.screamChance <= kScreamWinsUpTo) {
@@ -161,7 +160,7 @@ Leave scream(CourtSession& court, const TempleVisit& visit) {
         adjustCharm(s.player, AdjustMode::Subtract, 2);
     }
     show(s, {step::press()});
-    return Leave::Stay;
+    return After::Stay;
 }
 
 }  // namespace
@@ -174,23 +173,15 @@ void runTemple(CourtSession& court) {
     visit.musicChance = drawChance(s);
     visit.screamChance = drawChance(s);
     visit.screamExperience = drawWhole(s, 26, 10) * s.player.level;
-    for (;;) {
-        show(s, templeScreen(s));
-        const std::string choice = readChoice(s);
-        if (choice == "Y") {
-            showPlayerStats(s);
-        } else if (choice == "C") {
-            chant(court, visit);
-        } else if (choice == "P") {
-            playInstrument(court, visit);
-        } else if (choice == "S") {
-            if (scream(court, visit) == Leave::Temple) return;
-        } else if (choice == "Q") {
-            return;
-        } else {
-            invalidChoice(s);
-        }
-    }
+    runMenu(s, {[&] { return templeScreen(s); },
+                {
+                    {"Y", stay([&] { showPlayerStats(s); })},
+                    {"C", stay([&] { chant(court, visit); })},
+                    {"P", stay([&] { playInstrument(court, visit); })},
+                    {"S", [&] { return scream(court, visit); }},
+                    {"Q", leave()},
+                },
+                OtherKey::Complain});
 }
 
 }  // namespace ostlin

@@ -108,6 +108,10 @@ void runtimeErrorReport(Session& s, int e) {
 void failSession(Session& s, std::string_view message, SaveCode code) {
     s.ctx.failing = 1;
     const std::string text(message);
+    if (code == SaveCode::Discard) {
+        s.outcome.ending = SessionEnding::Error;
+        s.outcome.errorMessage = text;
+    }
     appendToErrorLog(s, text);
     s.term.writer.attribute = 7;
     clearWindow(s);
@@ -119,6 +123,7 @@ void failSession(Session& s, std::string_view message, SaveCode code) {
 
 void carrierLost(Session& s) {
     if (s.ctx.failing == 1 || s.ctx.exiting == 1) return;
+    s.outcome.ending = SessionEnding::CarrierLost;
     failSession(s, "Carrier Lost!!, Terminating...", SaveCode::WriteBack);
 }
 

@@ -55,6 +55,7 @@ void adjustMinutes(Session& s, int newMinutes, int& idleReference) {
     clearScreen(s);
     printText(s, {15, 0, 0}, "The SysOp is Returning you to LORD!!", LineEnd::Yes);
     s.platform.pause(2);
+    s.outcome.ending = SessionEnding::SysopReturn;
     endSession(s, SaveCode::WriteBack);
 }
 
@@ -73,6 +74,7 @@ void operatorKey(Session& s, char last, int& idleReference) {
             returnToHost(s);
         case kF4:
             serialSetDtr(s, false);
+            s.outcome.ending = SessionEnding::SysopHangUp;
             endSession(s, SaveCode::WriteBack);
         default:
             break;

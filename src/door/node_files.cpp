@@ -12,8 +12,6 @@ namespace ostlin {
 
 namespace {
 
-constexpr int kDropLines = 14;
-
 bool containsUpper(std::string_view line, std::string_view word) {
     return upper(line).find(word) != std::string::npos;
 }
@@ -28,6 +26,8 @@ void openDropFile(Session& s, DosFile& file) {
     if (exists != 1) failSession(s, path + " NOT FOUND!!!, Terminating...", SaveCode::Discard);
     openShared(s, path, file, DosFile::kTextRead);
 }
+
+}  // namespace
 
 void applyDropLine(DoorContext& ctx, int number, const std::string& line) {
     switch (number) {
@@ -45,12 +45,14 @@ void applyDropLine(DoorContext& ctx, int number, const std::string& line) {
     }
 }
 
-}  // namespace
+void applyNodeLine(DoorContext& ctx, const std::string& line) {
+    if (line.compare(0, 4, "PORT") == 0) ctx.irq = toInt16(numericValue(line.substr(line.size() - 1)));
+}
 
 void readDropFile(Session& s) {
     DosFile file;
     openDropFile(s, file);
-    for (int number = 1; number <= kDropLines; ++number) {
+    for (int number = 1; number <= kDropFileLines; ++number) {
         fileStep(s, [&] { applyDropLine(s.ctx, number, file.readLine()); });
     }
     file.close();
@@ -67,7 +69,7 @@ std::string prepareDropFile(Session& s) {
     openShared(s, tempPath, out, DosFile::kTextWrite);
     // The host reads a count that is never negative and fits its field.
     const int minutes = std::clamp<int>(s.ctx.minutesLeft, 0, 32767);
-    for (int number = 1; number <= kDropLines; ++number) {
+    for (int number = 1; number <= kDropFileLines; ++number) {
         fileStep(s, [&] {
             const std::string line = in.readLine();
             if (number == 4) {
@@ -100,8 +102,7 @@ void readNodeFile(Session& s) {
     openShared(s, path, file, DosFile::kTextRead);
     fileStep(s, [&] {
         while (!file.atEnd()) {
-            const std::string line = file.readLine();
-            if (line.compare(0, 4, "PORT") == 0) s.ctx.irq = toInt16(numericValue(line.substr(line.size() - 1)));
+            applyNodeLine(s.ctx, file.readLine());
         }
     });
     file.close();

@@ -15,4 +15,11 @@ std::string prepareDropFile(Session& s);
 void replaceDropFile(Session& s, const std::string& preparedPath);
 void readNodeFile(Session& s);
 
+inline constexpr int kDropFileLines = 14;
+// Line `number` (from 1) of the drop file into the context, by the rule of
+// that line; throws DosError(6) when its number does not fit the field.
+void applyDropLine(DoorContext& ctx, int number, const std::string& line);
+// One line of the node data file: a "PORT" line sets the interrupt line.
+void applyNodeLine(DoorContext& ctx, const std::string& line);
+
 }  // namespace ostlin

@@ -2,6 +2,8 @@
 // apart and put together, and the player's load and save.
 #include "door/player_file.h"
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 
 #include "session/basic_text.h"
@@ -20,10 +22,13 @@ constexpr int kNotFound = 34;
 // Appends fields in record order.
 class RecordWriter {
 public:
-    void field(std::int16_t v) { integer(static_cast<std::uint16_t>(v), 2); }
-    void field(std::int32_t v) { integer(static_cast<std::uint32_t>(v), 4); }
-    void field(std::uint8_t v) { bytes_ += static_cast<char>(v); }
-    void text(const std::string& v, std::size_t width) {
+    void operator()(const char*, std::int16_t v) { integer(static_cast<std::uint16_t>(v), 2); }
+    void operator()(const char*, std::int32_t v) { integer(static_cast<std::uint32_t>(v), 4); }
+    void operator()(const char*, std::uint8_t v) { bytes_ += static_cast<char>(v); }
+    void operator()(const char*, const std::array<std::uint8_t, 4>& v) {
+        for (std::uint8_t b : v) bytes_ += static_cast<char>(b);
+    }
+    void operator()(const char*, const std::string& v, std::size_t width) {
         const std::string kept = rtrim(fitField(v, width));
         bytes_ += static_cast<char>(kept.size());
         bytes_ += fitField(kept, width);
@@ -37,15 +42,18 @@ private:
     std::string bytes_;
 };
 
-// Reads fields in record order.
+// Reads fields in record order; bytes past the end read as 0.
 class RecordReader {
 public:
     explicit RecordReader(std::string_view bytes) : bytes_(bytes) {}
-    void field(std::int16_t& v) { v = static_cast<std::int16_t>(integer(2)); }
-    void field(std::int32_t& v) { v = static_cast<std::int32_t>(integer(4)); }
-    void field(std::uint8_t& v) { v = next(); }
+    void operator()(const char*, std::int16_t& v) { v = static_cast<std::int16_t>(integer(2)); }
+    void operator()(const char*, std::int32_t& v) { v = static_cast<std::int32_t>(integer(4)); }
+    void operator()(const char*, std::uint8_t& v) { v = next(); }
+    void operator()(const char*, std::array<std::uint8_t, 4>& v) {
+        for (std::uint8_t& b : v) b = next();
+    }
     // The length byte's characters, at most the field's width, blank-padded.
-    void text(std::string& v, std::size_t width) {
+    void operator()(const char*, std::string& v, std::size_t width) {
         const std::size_t length = std::min<std::size_t>(next(), width);
         std::string chars;
         for (std::size_t i = 0; i < width; ++i) chars += static_cast<char>(next());
@@ -63,62 +71,11 @@ private:
     std::size_t pos_ = 0;
 };
 
-// The data field's layout in record order: the one list that both writing
-// and reading follow.
-template <typename Record, typename Codec>
-void dataFields(Record& p, Codec& c) {
-    c.text(p.longName, 50);
-    c.field(p.hitPoints);
-    c.field(p.hostInt74);
-    c.field(p.hostInt76);
-    c.field(p.maxHitPoints);
-    c.field(p.weaponNumber);
-    c.text(p.weaponName, 20);
-    c.field(p.hostInt103);
-    c.field(p.forestFights);
-    c.field(p.playerFights);
-    c.field(p.gold);
-    c.field(p.bank);
-    c.field(p.defense);
-    c.field(p.strength);
-    c.field(p.charm);
-    c.field(p.hostInt123);
-    c.field(p.hostInt125);
-    c.field(p.level);
-    c.field(p.hostInt129);
-    c.text(p.armorName, 20);
-    c.field(p.armorNumber);
-    c.field(p.hostByte154);
-    c.field(p.hostByte155);
-    c.field(p.gems);
-    c.field(p.experience);
-    c.field(p.sex);
-    c.field(p.hostByte163);
-    c.field(p.hostInt164);
-    c.field(p.hostInt166);
-    c.field(p.hostInt168);
-    c.field(p.hostByte170);
-    c.field(p.hostInt171);
-    c.text(p.hostText173, 5);
-    c.field(p.hostByte179);
-    c.field(p.horse);
-    c.text(p.hostText182, 25);
-    c.field(p.hostInt208);
-    c.field(p.children);
-    c.field(p.hostInt212);
-    c.field(p.hostByte214);
-    c.field(p.hostByte215);
-    for (auto& b : p.hostBytes216) c.field(b);
-    c.field(p.hostByte220);
-    c.field(p.hostInt221);
-    c.field(p.hostLong223);
-    c.field(p.hostInt227);
-    c.field(p.hostInt229);
-    c.field(p.hostByte231);
-    c.field(p.hostByte232);
-    c.field(p.hostByte233);
-    c.field(p.hostByte234);
-    c.field(p.hostByte235);
+// The whole record: the key field, then the data field.
+std::string encodePlayer(const PlayerRecord& p) {
+    RecordWriter w;
+    forEachPlayerField(p, w);
+    return w.bytes();
 }
 
 }  // namespace
@@ -157,25 +114,20 @@ void keyedRecordOperation(Session& s, int& operation, int& recordNumber, int key
     file.close();
 }
 
-std::string encodePlayerKey(const PlayerRecord& p) {
-    RecordWriter w;
-    w.text(p.name, 20);
-    return w.bytes();
-}
+std::string encodePlayerKey(const PlayerRecord& p) { return encodePlayer(p).substr(0, kKeyLength); }
 
-std::string encodePlayerData(const PlayerRecord& p) {
-    RecordWriter w;
-    dataFields(p, w);
-    return w.bytes();
-}
+std::string encodePlayerData(const PlayerRecord& p) { return encodePlayer(p).substr(kKeyLength); }
 
 PlayerRecord decodePlayer(std::string_view key, std::string_view data) {
     if (key.empty()) throw DosError(5);
+    // The key field is read alone: a short one reads as zeros, a long one's
+    // surplus is not data.
+    std::string record(key.substr(0, kKeyLength));
+    record.resize(kKeyLength, '\0');
+    record += data;
     PlayerRecord p;
-    RecordReader k(key);
-    k.text(p.name, 20);
-    RecordReader r(data);
-    dataFields(p, r);
+    RecordReader r(record);
+    forEachPlayerField(p, r);
     return p;
 }
 

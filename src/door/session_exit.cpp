@@ -5,6 +5,7 @@
 #include "session/basic_text.h"
 #include "door/node_files.h"
 #include "door/player_file.h"
+#include "door/session_log.h"
 #include "term/local_writer.h"
 #include "term/serial_channel.h"
 
@@ -49,6 +50,7 @@ void endSession(Session& s, SaveCode code) {
         }
         replaceDropFile(s, preparedDropFile);
     }
+    appendSessionLog(s);
     if (s.ctx.configLoaded == 1) returnToHostDirectory(s);
     if (s.ctx.local != 1 && s.ctx.channelOpened == 1) serialClose(s);
     setWindow(s, kShownPage, 1, 1, 80, 25);

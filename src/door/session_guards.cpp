@@ -109,6 +109,8 @@ void guardExit(Session& s, GuardReason reason) {
     if (reason == GuardReason::None) return;
     const char* message =
         reason == GuardReason::TimeExpired ? "Time expired! Terminating ..." : "KeyBoard TimeOut! Terminating ...";
+    s.outcome.ending =
+        reason == GuardReason::TimeExpired ? SessionEnding::TimeExpired : SessionEnding::KeyboardTimeOut;
     clearScreen(s);
     printText(s, {2, 0, 0}, message, LineEnd::Yes);
     failSession(s, message, SaveCode::WriteBack);

@@ -48,25 +48,29 @@ int leadingDigits(std::string_view text) {
 
 // The text behind "/CP", up to the command line's last character, cut at the
 // first "/N" together with the one character in front of it.
-std::string moduleDirFrom(const std::string& line) {
+std::optional<std::string> moduleDirFrom(const std::string& line) {
     const std::size_t start = line.find("/CP") + 3;
-    if (line.size() < start + 1) throw DosError(5);
+    if (line.size() < start + 1) return std::nullopt;
     const std::string text = line.substr(start, line.size() - 1 - start);
     const std::size_t cut = text.find("/N");
-    if (cut == std::string::npos || cut < 1) throw DosError(5);
+    if (cut == std::string::npos || cut < 1) return std::nullopt;
     return text.substr(0, cut - 1);
 }
 
-void readCommandLine(Session& s, const std::string& line) {
-    if (!holds(line, "/CP")) failSession(s, "Invalid Path Data on CommandLine!!!, Terminating...", SaveCode::Discard);
-    fileStep(s, [&] { s.ctx.moduleDir = moduleDirFrom(line); });
-    if (const auto n = line.find("/N"); n != std::string::npos) {
-        s.ctx.node = static_cast<std::int16_t>(leadingDigits(line.substr(n + 2, 2)));
-    }
-    if (const auto hs = line.find("/HS"); hs != std::string::npos) {
-        s.ctx.handshake = static_cast<std::int16_t>(leadingDigits(line.substr(hs + 3, 1)));
-    }
-    if (holds(line, "/DB")) s.ctx.statsStatusLine = 1;
+std::string commandLineText(std::string_view commandLine) {
+    const std::string line(commandLine);
+    return upper(line.substr(std::min(line.size(), line.find_first_not_of(' '))));
+}
+
+void readCommandLine(Session& s, const CommandLineSwitches& switches) {
+    if (!switches.hasPath) failSession(s, "Invalid Path Data on CommandLine!!!, Terminating...", SaveCode::Discard);
+    fileStep(s, [&] {
+        if (!switches.moduleDir) throw DosError(5);
+        s.ctx.moduleDir = *switches.moduleDir;
+    });
+    s.ctx.node = switches.node;
+    s.ctx.handshake = switches.handshake;
+    if (switches.statsStatusLine) s.ctx.statsStatusLine = 1;
 }
 
 void loadAndCheckPlayer(Session& s) {
@@ -82,6 +86,22 @@ void loadAndCheckPlayer(Session& s) {
 
 }  // namespace
 
+CommandLineSwitches parseCommandLine(std::string_view commandLine) {
+    const std::string line = commandLineText(commandLine);
+    CommandLineSwitches switches;
+    switches.hasPath = holds(line, "/CP");
+    if (switches.hasPath) switches.moduleDir = moduleDirFrom(line);
+    if (const auto n = line.find("/N"); n != std::string::npos) {
+        switches.node = static_cast<std::int16_t>(leadingDigits(line.substr(n + 2, 2)));
+    }
+    if (const auto hs = line.find("/HS"); hs != std::string::npos) {
+        switches.handshake = static_cast<std::int16_t>(leadingDigits(line.substr(hs + 3, 1)));
+    }
+    switches.statsStatusLine = holds(line, "/DB");
+    switches.fixedCrtPort = holds(line, "/M");
+    return switches;
+}
+
 void startSession(Session& s, std::string_view commandLine) {
     s.ctx.booleanNames = {"FALSE", "TRUE"};
     s.ctx.crlf = "\r\n";
@@ -92,9 +112,8 @@ void startSession(Session& s, std::string_view commandLine) {
     video.clearAll(7);
     video.cursor.visible = false;
 
-    std::string line(commandLine);
-    line = upper(line.substr(std::min(line.size(), line.find_first_not_of(' '))));
-    if (holds(line, "/M")) s.ctx.fixedCrtPort = 1;
+    const CommandLineSwitches switches = parseCommandLine(commandLine);
+    if (switches.fixedCrtPort) s.ctx.fixedCrtPort = 1;
     initLocalScreen(s);
 
     s.ctx.doorName = fitField(s.ctx.doorName, 30);
@@ -106,7 +125,7 @@ void startSession(Session& s, std::string_view commandLine) {
     for (std::string_view stored : kBanner) localWrite(s, unscramble(stored) + s.ctx.crlf);
     s.platform.pause(1);
 
-    readCommandLine(s, line);
+    readCommandLine(s, switches);
     readKitConfig(s, s.ctx.moduleDir + "\\ZIVIRU.DAT");
     readDropFile(s);
     readNodeFile(s);

@@ -3,6 +3,8 @@
 #include "platform/local_console.h"
 
 #include <langinfo.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <array>
@@ -100,6 +102,7 @@ public:
         set_escdelay(25);
         curs_set(0);
         setUpColours();
+        takeSize();
     }
 
     ~CursesConsole() override {
@@ -139,12 +142,15 @@ public:
         for (int row = 1; row <= VideoMemory::kRows; ++row) {
             for (int column = 1; column <= VideoMemory::kColumns; ++column) {
                 const Cell& cell = video.at(row, column);
-                Shown& shown = shown_[static_cast<std::size_t>((row - 1) * VideoMemory::kColumns + column - 1)];
+                Shown& shown = shown_[indexOf(row, column)];
                 if (shown.valid && shown.cell == cell) continue;
-                drawCell(row, column, cell);
                 shown = Shown{cell, true};
-                changed = true;
+                changed = drawCell(row, column, cell) || changed;
             }
+        }
+        if (noticePending_) {
+            showSizeNotice();
+            changed = true;
         }
         if (changed || !(video.cursor == cursor_)) {
             placeCursor(video.cursor);
@@ -160,36 +166,61 @@ private:
         bool valid = false;
     };
 
+    static std::size_t indexOf(int row, int column) {
+        return static_cast<std::size_t>((row - 1) * VideoMemory::kColumns + column - 1);
+    }
+
+    // Eight colours give the bright ones through bold. With exactly 64 pairs
+    // the pair of grey on black is pair 0, the terminal's default pair, set
+    // to grey on black here.
     void setUpColours() {
         if (!has_colors() || start_color() == ERR) return;
         if (COLORS >= 16 && COLOR_PAIRS > 128) {
             colourCount_ = 16;
-        } else if (COLOR_PAIRS > 64) {
+        } else if (COLOR_PAIRS >= 64) {
             colourCount_ = 8;
+            assume_default_colors(COLOR_WHITE, COLOR_BLACK);
         } else {
             return;
         }
         for (int bg = 0; bg < 8; ++bg) {
             for (int fg = 0; fg < colourCount_; ++fg) {
+                const short pair = pairOf(fg, bg);
+                if (pair == 0) continue;
                 const short cursesFg = static_cast<short>(kCursesColour[static_cast<std::size_t>(fg % 8)] + (fg >= 8 ? 8 : 0));
-                init_pair(static_cast<short>(pairOf(fg, bg)), cursesFg, kCursesColour[static_cast<std::size_t>(bg)]);
+                init_pair(pair, cursesFg, kCursesColour[static_cast<std::size_t>(bg)]);
             }
         }
     }
 
-    int pairOf(int fg, int bg) const { return bg * colourCount_ + fg + 1; }
+    short pairOf(int fg, int bg) const {
+        if (colourCount_ == 16) return static_cast<short>(bg * 16 + fg + 1);
+        return static_cast<short>(bg * 8 + (7 - fg));
+    }
 
-    void drawCell(int row, int column, const Cell& cell) {
+    // The terminal row that shows a row of the cell buffer, or -1 when it is
+    // cropped: on fewer than 25 rows the status line keeps the last row and
+    // the screen loses its top rows.
+    int terminalRow(int row) const {
+        if (lines_ >= VideoMemory::kRows) return row - 1;
+        if (row == VideoMemory::kRows) return lines_ - 1;
+        return row - 1 - (VideoMemory::kRows - lines_);
+    }
+
+    // False when the cell lies outside the terminal.
+    bool drawCell(int row, int column, const Cell& cell) {
+        const int at = terminalRow(row);
+        if (at < 0 || column > columns_) return false;
         const int fg = cell.attr & 0x0F;
         const int bg = (cell.attr >> 4) & 0x07;
         attr_t attrs = (cell.attr & 0x80) != 0 ? A_BLINK : A_NORMAL;
         short pair = 0;
         if (colourCount_ == 16) {
-            pair = static_cast<short>(pairOf(fg, bg));
+            pair = pairOf(fg, bg);
         } else {
             if (fg >= 8) attrs |= A_BOLD;
             if (colourCount_ == 8) {
-                pair = static_cast<short>(pairOf(fg & 7, bg));
+                pair = pairOf(fg & 7, bg);
             } else if (bg != 0) {
                 attrs |= A_REVERSE;
             }
@@ -197,17 +228,53 @@ private:
         const wchar_t glyph[2] = {static_cast<wchar_t>(cp437Glyph(cell.ch)), L'\0'};
         cchar_t drawn;
         setcchar(&drawn, glyph, attrs, pair, nullptr);
-        mvadd_wch(row - 1, column - 1, &drawn);
+        mvadd_wch(at, column - 1, &drawn);
+        return true;
     }
 
     void placeCursor(const HardwareCursor& cursor) {
         cursor_ = cursor;
-        if (cursor.visible) {
-            move(cursor.row - 1, cursor.column - 1);
+        const int at = terminalRow(cursor.row);
+        if (cursor.visible && at >= 0 && cursor.column <= columns_) {
+            move(at, cursor.column - 1);
             curs_set(1);
         } else {
             curs_set(0);
         }
+    }
+
+    // Notes the terminal's size; a terminal smaller than the screen gets a
+    // notice of its size once, on its top row, until the cells beneath change.
+    void takeSize() {
+        getmaxyx(stdscr, lines_, columns_);
+        const bool small = lines_ < VideoMemory::kRows || columns_ < VideoMemory::kColumns;
+        if (small && (lines_ != noticedLines_ || columns_ != noticedColumns_)) noticePending_ = true;
+        noticedLines_ = lines_;
+        noticedColumns_ = columns_;
+    }
+
+    void showSizeNotice() {
+        noticePending_ = false;
+        const std::string text = "Console " + std::to_string(columns_) + "x" + std::to_string(lines_) +
+                                 " is smaller than 80x25: top rows or right columns are cut";
+        attr_set(A_REVERSE, 0, nullptr);
+        mvaddnstr(0, 0, text.c_str(), columns_);
+        attr_set(A_NORMAL, 0, nullptr);
+    }
+
+    // A new size: everything shown so far is drawn again at once, cropped to fit.
+    void redrawForNewSize() {
+        takeSize();
+        clear();
+        for (int row = 1; row <= VideoMemory::kRows; ++row) {
+            for (int column = 1; column <= VideoMemory::kColumns; ++column) {
+                const Shown& shown = shown_[indexOf(row, column)];
+                if (shown.valid) drawCell(row, column, shown.cell);
+            }
+        }
+        if (noticePending_) showSizeNotice();
+        placeCursor(cursor_);
+        refresh();
     }
 
     // Moves everything the terminal has typed into the queue of keys.
@@ -215,8 +282,7 @@ private:
         wint_t ch = 0;
         for (int kind; (kind = get_wch(&ch)) != ERR;) {
             if (kind == KEY_CODE_YES && ch == static_cast<wint_t>(KEY_RESIZE)) {
-                for (Shown& shown : shown_) shown.valid = false;
-                clear();
+                redrawForNewSize();
                 continue;
             }
             std::string key = kind == KEY_CODE_YES ? functionKey(ch) : characterKey(ch);
@@ -229,6 +295,11 @@ private:
     std::FILE* out_;
     bool ownFiles_;
     int colourCount_ = 0;
+    int lines_ = VideoMemory::kRows;
+    int columns_ = VideoMemory::kColumns;
+    int noticedLines_ = VideoMemory::kRows;
+    int noticedColumns_ = VideoMemory::kColumns;
+    bool noticePending_ = false;
     std::array<Shown, VideoMemory::kColumns * VideoMemory::kRows> shown_{};
     HardwareCursor cursor_;
     std::deque<std::string> pending_;
@@ -251,9 +322,24 @@ void useUtf8Characters() {
     if (std::strcmp(nl_langinfo(CODESET), "UTF-8") != 0) std::setlocale(LC_CTYPE, "C.UTF-8");
 }
 
+// A Linux virtual console (/dev/tty1 and the like: major 4, minors below 64).
+bool isVirtualConsole(int fd) {
+    struct stat info {};
+    return fstat(fd, &info) == 0 && S_ISCHR(info.st_mode) && major(info.st_rdev) == 4 && minor(info.st_rdev) < 64;
+}
+
+// The terminal type: TERM, or for a named device with TERM unset, the type a
+// device like it has.
+const char* terminalType(int fd, bool named) {
+    const char* term = std::getenv("TERM");
+    if (term != nullptr && *term != '\0') return term;
+    if (!named) return nullptr;
+    return isVirtualConsole(fd) ? "linux" : "xterm-256color";
+}
+
 std::unique_ptr<Console> cursesOn(std::FILE* in, std::FILE* out, bool ownFiles) {
     useUtf8Characters();
-    SCREEN* screen = newterm(nullptr, out, in);
+    SCREEN* screen = newterm(terminalType(fileno(out), ownFiles), out, in);
     if (screen == nullptr) {
         if (ownFiles) {
             std::fclose(in);
@@ -284,9 +370,12 @@ std::unique_ptr<Console> makeLocalConsole() {
         return cursesOn(in, out, true);
     }
     // The controlling terminal belongs to a caller on stdio.
-    if (callerOnStdio() || !isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
-        return std::make_unique<HeadlessConsole>();
-    }
+    if (callerOnStdio()) return std::make_unique<HeadlessConsole>();
+    return consoleOnTerminal();
+}
+
+std::unique_ptr<Console> consoleOnTerminal() {
+    if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) return std::make_unique<HeadlessConsole>();
     return cursesOn(stdin, stdout, false);
 }
 

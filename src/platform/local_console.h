@@ -27,7 +27,13 @@ char32_t cp437Glyph(std::uint8_t byte);
 
 // The console for this run: headless with OSTLIN_CONSOLE=none, when the
 // caller is on stdio (OSTLIN_COM<n>=stdio), or without a terminal; a terminal
-// device named by OSTLIN_CONSOLE; otherwise the terminal on stdin/stdout.
+// device named by OSTLIN_CONSOLE (with TERM unset: "linux" for a Linux
+// virtual console, "xterm-256color" otherwise); otherwise the terminal on
+// stdin/stdout.
 std::unique_ptr<Console> makeLocalConsole();
+
+// The console on the terminal of standard input and output; headless when
+// they are not a terminal.
+std::unique_ptr<Console> consoleOnTerminal();
 
 }  // namespace ostlin

@@ -87,6 +87,9 @@ public:
     // What open(port) will wait for before it returns ("" when it returns at
     // once), so the local console can say so beforehand.
     virtual std::string openNotice(int /*port*/) const { return {}; }
+    // The console that an open waiting for a caller keeps attending (its
+    // resizes and what else it serves), or nullptr.
+    virtual void attendDuringOpen(Console* /*console*/) {}
 };
 
 // The random generator behind the court's dice.

@@ -39,6 +39,7 @@ std::int64_t SystemClock::steadyMs() {
 PosixPlatform::PosixPlatform(std::unique_ptr<Console> console, std::unique_ptr<SerialDriver> serial)
     : console_(std::move(console)), serial_(std::move(serial)) {
     installStopSignals();
+    serial_->attendDuringOpen(console_.get());
 }
 
 PosixPlatform::PosixPlatform() : PosixPlatform(makeLocalConsole(), makeSerialDriver()) {}

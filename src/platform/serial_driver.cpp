@@ -105,6 +105,7 @@ public:
     std::string openFailure() const override { return failure_; }
     bool settingMalformed() const override { return malformed_; }
     std::string openNotice(int port) const override;
+    void attendDuringOpen(Console* console) override { console_ = console; }
 
 private:
     bool openEndpoint(const SerialEndpoint& endpoint, std::int32_t rate, int flowControl, bool fossil);
@@ -152,6 +153,7 @@ private:
     std::string description_ = "none";
     std::string failure_;
     bool malformed_ = false;
+    Console* console_ = nullptr;
 };
 
 bool PosixSerialDriver::fail(std::string why) {
@@ -402,11 +404,14 @@ bool PosixSerialDriver::openListen(const SerialEndpoint& endpoint) {
     }
     freeaddrinfo(found);
     if (listener < 0) return fail(errnoText(lastError));
-    // One caller; a hangup signal while waiting gives up.
+    // One caller; a hangup signal while waiting gives up. The console is
+    // attended meanwhile (a resize is drawn again at once).
     int caller = -1;
     while (caller < 0 && !stopSignalled()) {
-        pollfd p{listener, POLLIN, 0};
-        if (::poll(&p, 1, 1000) <= 0) continue;
+        pollfd p[2] = {{listener, POLLIN, 0}, {console_ != nullptr ? console_->pollFd() : -1, POLLIN, 0}};
+        const int ready = ::poll(p, 2, 1000);
+        if (console_ != nullptr) console_->keyWaiting();
+        if (ready <= 0 || (p[0].revents & POLLIN) == 0) continue;
         caller = ::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
     }
     ::close(listener);

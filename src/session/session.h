@@ -4,6 +4,7 @@
 
 #include "session/door_context.h"
 #include "session/player_record.h"
+#include "session/session_outcome.h"
 #include "platform/dos_files.h"
 #include "platform/platform.h"
 #include "session/terminal_state.h"
@@ -11,14 +12,17 @@
 namespace ostlin {
 
 struct Session {
-    explicit Session(Platform& p) : platform(p) {}
-    Session(Platform& p, DosFileSystem fileSystem) : platform(p), dos(std::move(fileSystem)) {}
+    explicit Session(Platform& p) : platform(p) { outcome.started = p.clock().now(); }
+    Session(Platform& p, DosFileSystem fileSystem) : platform(p), dos(std::move(fileSystem)) {
+        outcome.started = p.clock().now();
+    }
 
     Platform& platform;
     DosFileSystem dos;
     DoorContext ctx;
     PlayerRecord player;
     TerminalState term;
+    SessionOutcome outcome;
     // The carrier-lost handler, installed when the serial channel is opened;
     // run by the serial operations as soon as the driver raises the event.
     void (*carrierLostHandler)(Session&) = nullptr;

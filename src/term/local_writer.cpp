@@ -23,6 +23,34 @@ constexpr int kStoredParams = 10;
 constexpr int kBellHertz = 3140;
 constexpr int kBellMs = 69;
 
+// The control bytes the writer acts on; every other byte is drawn.
+namespace control {
+constexpr std::uint8_t BEL = 7;
+constexpr std::uint8_t BS = 8;
+constexpr std::uint8_t HT = 9;
+constexpr std::uint8_t LF = 10;
+constexpr std::uint8_t FF = 12;
+constexpr std::uint8_t CR = 13;
+constexpr std::uint8_t ESC = 27;
+}  // namespace control
+
+// The final bytes of the sequences the writer knows.
+namespace final_byte {
+constexpr std::uint8_t CUU = 'A';  // cursor up
+constexpr std::uint8_t CUD = 'B';  // cursor down
+constexpr std::uint8_t CUF = 'C';  // cursor forward
+constexpr std::uint8_t CUB = 'D';  // cursor back
+constexpr std::uint8_t CUP = 'H';  // cursor position
+constexpr std::uint8_t HVP = 'f';  // cursor position, as CUP
+constexpr std::uint8_t ED = 'J';   // erase the display (the window)
+constexpr std::uint8_t EL = 'K';   // erase to the end of the line
+constexpr std::uint8_t SM = 'h';   // set a mode: none is kept
+constexpr std::uint8_t SGR = 'm';  // select the attribute
+constexpr std::uint8_t DSR = 'n';  // report the cursor
+constexpr std::uint8_t SCP = 's';  // save the cursor
+constexpr std::uint8_t RCP = 'u';  // restore the cursor
+}  // namespace final_byte
+
 // The ANSI colour number -> PC colour number map, as the program keeps it.
 constexpr const char* kColourMapText = " 0,4,2,6,1,5,3,7";
 
@@ -70,32 +98,32 @@ void drawGlyph(Session& s, std::uint8_t byte) {
 void ordinaryByte(Session& s, std::uint8_t byte) {
     LocalWriterState& w = writer(s);
     switch (byte) {
-        case 12:
+        case control::FF:
             w.attribute = 7;
             clearWindow(s);
             break;
-        case 27:
+        case control::ESC:
             w.escape = Escape::AfterEsc;
             break;
-        case 13:
+        case control::CR:
             w.column = w.windowLeft;
             placeCursor(s);
             break;
-        case 10:
+        case control::LF:
             lineFeed(s);
             placeCursor(s);
             break;
-        case 8:
+        case control::BS:
             if (w.column > w.windowLeft) {
                 --w.column;
                 placeCursor(s);
             }
             break;
-        case 9:
+        case control::HT:
             w.column = std::min(w.column / 8 * 8 + 8, w.windowRight);
             placeCursor(s);
             break;
-        case 7:
+        case control::BEL:
             s.platform.console().tone(kBellHertz, kBellMs);
             break;
         default:
@@ -119,14 +147,16 @@ void storeParam(LocalWriterState& w) {
     w.digitsSeen = false;
 }
 
-// Parameter n (1-based) of a cursor movement: 1 when absent, and 0 counts as 1.
-int moveParam(const LocalWriterState& w, int n) {
-    return std::max(1, w.params[static_cast<std::size_t>(n - 1)]);
+// Parameter n (from 1) of the sequence, or `absent` when none was stored there.
+int param(const LocalWriterState& w, int n, int absent) {
+    return n <= w.paramCount ? w.params[static_cast<std::size_t>(n - 1)] : absent;
 }
+
+// A cursor movement's parameter: 1 when absent, and a 0 counts as 1.
+int moveParam(const LocalWriterState& w, int n) { return std::max(1, param(w, n, 1)); }
 
 void cursorPosition(Session& s) {
     LocalWriterState& w = writer(s);
-    storeParam(w);
     w.row = std::min(moveParam(w, 1) + w.windowTop - 1, w.windowBottom);
     w.column = std::min(moveParam(w, 2) + w.windowLeft - 1, w.windowRight);
     placeCursor(s);
@@ -134,10 +164,21 @@ void cursorPosition(Session& s) {
 
 void cursorMove(Session& s, int rowStep, int columnStep) {
     LocalWriterState& w = writer(s);
-    storeParam(w);
     const int n = moveParam(w, 1);
     w.row = std::clamp(w.row + rowStep * n, w.windowTop, w.windowBottom);
     w.column = std::clamp(w.column + columnStep * n, w.windowLeft, w.windowRight);
+    placeCursor(s);
+}
+
+void saveCursor(LocalWriterState& w) {
+    w.savedColumn = w.column;
+    w.savedRow = w.row;
+}
+
+void restoreCursor(Session& s) {
+    LocalWriterState& w = writer(s);
+    w.column = w.savedColumn;
+    w.row = w.savedRow;
     placeCursor(s);
 }
 
@@ -165,16 +206,15 @@ void applyAttribute(LocalWriterState& w, int param) {
     }
 }
 
+// With no parameter stored, one 0 is assumed.
 void setAttributes(LocalWriterState& w) {
-    storeParam(w);
-    if (w.paramCount == 0) {
-        applyAttribute(w, 0);
-        return;
-    }
-    for (int i = 0; i < w.paramCount; ++i) applyAttribute(w, w.params[static_cast<std::size_t>(i)]);
+    for (int n = 1; n <= std::max(1, w.paramCount); ++n) applyAttribute(w, param(w, n, 0));
 }
 
-void sequenceByte(Session& s, std::uint8_t b) {
+// Digits, ";" and "?" build the parameters; true when the byte was one of
+// them. A value already at the limit abandons the sequence, and the digit is
+// then an ordinary byte.
+bool collectParameter(Session& s, std::uint8_t b) {
     LocalWriterState& w = writer(s);
     if (b >= '0' && b <= '9') {
         if (w.value < kValueLimit) {
@@ -184,58 +224,37 @@ void sequenceByte(Session& s, std::uint8_t b) {
             w.escape = Escape::Normal;
             ordinaryByte(s, b);
         }
-        return;
+        return true;
     }
-    if (b == ';') {
-        storeParam(w);
-        return;
-    }
-    if (b == '?') return;
+    if (b == ';') storeParam(w);
+    return b == ';' || b == '?';
+}
+
+// The sequence's final byte; an unknown one is drawn.
+void dispatch(Session& s, std::uint8_t b) {
+    LocalWriterState& w = writer(s);
     w.escape = Escape::Normal;
+    storeParam(w);
     switch (b) {
-        case 'h':
-            break;
-        case 'H':
-        case 'f':
-            cursorPosition(s);
-            break;
-        case 'A':
-            cursorMove(s, -1, 0);
-            break;
-        case 'B':
-            cursorMove(s, 1, 0);
-            break;
-        case 'C':
-            cursorMove(s, 0, 1);
-            break;
-        case 'D':
-            cursorMove(s, 0, -1);
-            break;
-        case 's':
-            w.savedColumn = w.column;
-            w.savedRow = w.row;
-            break;
-        case 'u':
-            w.column = w.savedColumn;
-            w.row = w.savedRow;
-            placeCursor(s);
-            break;
-        case 'J':
-            clearWindow(s);
-            break;
-        case 'K':
-            eraseToRight(s);
-            break;
-        case 'm':
-            setAttributes(w);
-            break;
-        case 'n':
-            reportCursor(s);
-            break;
-        default:
-            ordinaryByte(s, b);
-            break;
+        case final_byte::SM: break;
+        case final_byte::CUP: cursorPosition(s); break;
+        case final_byte::HVP: cursorPosition(s); break;
+        case final_byte::CUU: cursorMove(s, -1, 0); break;
+        case final_byte::CUD: cursorMove(s, 1, 0); break;
+        case final_byte::CUF: cursorMove(s, 0, 1); break;
+        case final_byte::CUB: cursorMove(s, 0, -1); break;
+        case final_byte::SCP: saveCursor(w); break;
+        case final_byte::RCP: restoreCursor(s); break;
+        case final_byte::ED: clearWindow(s); break;
+        case final_byte::EL: eraseToRight(s); break;
+        case final_byte::SGR: setAttributes(w); break;
+        case final_byte::DSR: reportCursor(s); break;
+        default: ordinaryByte(s, b); break;
     }
+}
+
+void sequenceByte(Session& s, std::uint8_t b) {
+    if (!collectParameter(s, b)) dispatch(s, b);
 }
 
 std::string twoDigits(int value) { return (value < 10 ? "0" : "") + std::to_string(value); }

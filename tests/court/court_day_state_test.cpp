@@ -64,7 +64,7 @@ TEST(DayRecord, RoundTripsAnyState) {
 }
 
 TEST(CourtDay, FirstVisitStartsFreshAndTheQuitWritesTheRecordInPlace) {
-    CourtHost host(kPip);  // record 3, level 1
+    TestHost host(kPip);  // record 3, level 1
     ASSERT_FALSE(pathExists(host.courtFile("OSTLIN.DAT")));
     CourtRun run(host);
     run.keys("q");
@@ -76,7 +76,7 @@ TEST(CourtDay, FirstVisitStartsFreshAndTheQuitWritesTheRecordInPlace) {
 }
 
 TEST(CourtDay, SameDayReturnKeepsTheFlagsAndANegativeStock) {
-    CourtHost host(kThorne);  // level 12
+    TestHost host(kThorne);  // level 12
     host.storeDayRecord(encodeDayRecord(dayWith(1, 0, 0, 0, -1), 1, "Ostlin", kToday));
     CourtRun run(host);
     // The inn refuses a second flirt; the gem shop is out and puts its stock
@@ -95,7 +95,7 @@ TEST(CourtDay, AnotherDateAWrongMarkerOrAShortFileIsAFreshDay) {
     for (const std::string& stored : {encodeDayRecord(done, 1, "Ostlin", "12-21-2026"),
                                       encodeDayRecord(done, 1, "OSTLIN", kToday),
                                       encodeDayRecord(done, 1, "Ostlin", kToday).substr(0, 27)}) {
-        CourtHost host(kThorne);
+        TestHost host(kThorne);
         host.storeDayRecord(stored);
         CourtRun run(host);
         run.platform.simRandom().draws = {0.10, 0.0};  // the flirt wins
@@ -107,7 +107,7 @@ TEST(CourtDay, AnotherDateAWrongMarkerOrAShortFileIsAFreshDay) {
 }
 
 TEST(CourtDay, ASessionOverMidnightStoresTheNewDateWithTheFlagsOfTheOldDay) {
-    CourtHost host(kPip);
+    TestHost host(kPip);
     CourtRun run(host, {2026, 12, 22, 23, 59, 0, 0});
     run.platform.simRandom().draws = {0.99, 0.0};  // the flirt fails
     run.keys("EIFW ");
@@ -120,7 +120,7 @@ TEST(CourtDay, ASessionOverMidnightStoresTheNewDateWithTheFlagsOfTheOldDay) {
 TEST(CourtDay, ASessionEndedByCarrierLossOrTimeOutLeavesTheRecordAsItWas) {
     for (const bool hangUp : {true, false}) {
         SCOPED_TRACE(hangUp ? "carrier lost" : "keyboard time-out");
-        CourtHost host(kThorne);
+        TestHost host(kThorne);
         const std::string stored = encodeDayRecord(dayWith(0, 0, 0, 0, 7), 1, "Ostlin", kToday);
         host.storeDayRecord(stored);
         CourtRun run(host);

@@ -10,7 +10,7 @@ namespace ostlin::test {
 namespace {
 
 TEST(CourtErrors, AnOverflowEndsTheSessionWithProgramErrorAndWritesNothing) {
-    CourtHost host(kPip);
+    TestHost host(kPip);
     PlayerRecord pip = host.storedPlayer();
     pip.level = 8192;  // a fresh day's stock of four gems a level leaves 16 bits
     host.storePlayer(pip);
@@ -29,7 +29,7 @@ TEST(CourtErrors, AnOverflowEndsTheSessionWithProgramErrorAndWritesNothing) {
 // A refused rename is one of the numbers the report only notes; the court
 // does not retry its step but ends the session, still writing nothing back.
 TEST(CourtErrors, ARetriedNumberIsNotRetriedByTheCourt) {
-    CourtHost host(kPip);
+    TestHost host(kPip);
     std::filesystem::create_directory(host.courtFile("TALK.DAT"));
     std::filesystem::create_directory(host.courtFile("TALK.DAT/keep"));
     const std::string playerFile = readFile(host.paths().playerFile);

@@ -7,21 +7,12 @@
 #include <cstdlib>
 
 #include "court/court_entry.h"
-#include "door/player_file.h"
 
 namespace ostlin::test {
 
 namespace {
 
-constexpr std::size_t kPlayerRecordLength = 236;
 const std::string kClear = "\x1b[2J";
-
-SampleHostOptions optionsFor(int playerIndex, bool remote) {
-    SampleHostOptions options;
-    options.playerIndex = playerIndex;
-    options.port = remote ? 1 : 0;
-    return options;
-}
 
 std::string goldenPath(const std::string& name) {
     return std::string(OSTLIN_SOURCE_DIR) + "/tests/court/golden/" + name + ".txt";
@@ -29,39 +20,7 @@ std::string goldenPath(const std::string& name) {
 
 }  // namespace
 
-CourtHost::CourtHost(int playerIndex, bool remote)
-    : playerIndex_(playerIndex), remote_(remote), paths_(writeSampleHost(dir_.path(), optionsFor(playerIndex, remote))) {}
-
-PlayerRecord CourtHost::storedPlayer() const {
-    const std::string all = readFile(paths_.playerFile);
-    const std::string record = all.substr(static_cast<std::size_t>(playerIndex_) * kPlayerRecordLength,
-                                          kPlayerRecordLength);
-    return decodePlayer(record.substr(0, 21), record.substr(21));
-}
-
-void CourtHost::storePlayer(const PlayerRecord& player) const {
-    std::string all = readFile(paths_.playerFile);
-    all.replace(static_cast<std::size_t>(playerIndex_) * kPlayerRecordLength, kPlayerRecordLength,
-                encodePlayerKey(player) + encodePlayerData(player));
-    writeFile(paths_.playerFile, all);
-}
-
-std::string CourtHost::storedDayRecord() const {
-    const std::string all = readFile(courtFile(kDayFile));
-    const std::size_t offset = static_cast<std::size_t>(playerIndex_) * kDayRecordLength;
-    if (all.size() < offset + kDayRecordLength) return {};
-    return all.substr(offset, kDayRecordLength);
-}
-
-void CourtHost::storeDayRecord(std::string_view bytes) const {
-    std::string all = readFile(courtFile(kDayFile));
-    const std::size_t offset = static_cast<std::size_t>(playerIndex_) * kDayRecordLength;
-    if (all.size() < offset + bytes.size()) all.resize(offset + bytes.size(), '\0');
-    all.replace(offset, bytes.size(), bytes);
-    writeFile(courtFile(kDayFile), all);
-}
-
-CourtRun::CourtRun(const CourtHost& host, ClockReading start) : platform(start), host_(host) {
+CourtRun::CourtRun(const TestHost& host, ClockReading start) : platform(start), host_(host) {
     // The caller's terminal answers the ANSI probe at once.
     if (host.remote()) platform.callerBytes("\x1b[1;1R");
 }

@@ -10,14 +10,11 @@
 
 #include "court/court_day_state.h"
 #include "session/player_record.h"
-#include "app/sample_host.h"
+#include "support/host_fixture.h"
 #include "support/simulated_platform.h"
 #include "support/temp_dir.h"
 
 namespace ostlin::test {
-
-// The sample host's players, by their index in PLAYER.DAT.
-enum SamplePlayerIndex { kThorne = 0, kLadyWren = 1, kPip = 2, kGarrick = 3, kSelene = 4, kOldBram = 5 };
 
 inline constexpr ClockReading kMorning{2026, 12, 22, 10, 0, 0, 0};
 
@@ -41,34 +38,11 @@ public:
     std::vector<std::vector<std::string>> localScreens;
 };
 
-class CourtHost {
-public:
-    // A remote caller (COM1 on the simulated line) playing the given player.
-    explicit CourtHost(int playerIndex = kPip, bool remote = true);
-
-    const SampleHostPaths& paths() const { return paths_; }
-    std::string courtFile(std::string_view name) const { return dir_ / ("court/" + std::string(name)); }
-    int recordNumber() const { return playerIndex_ + 1; }
-    bool remote() const { return remote_; }
-
-    PlayerRecord storedPlayer() const;
-    void storePlayer(const PlayerRecord& player) const;
-    // The player's day record as OSTLIN.DAT now holds it ("" when absent).
-    std::string storedDayRecord() const;
-    void storeDayRecord(std::string_view bytes) const;
-
-private:
-    TempDir dir_;
-    int playerIndex_;
-    bool remote_;
-    SampleHostPaths paths_;
-};
-
 // One whole run of the program, with the caller's keys scripted 5 seconds
 // apart (the first after the terminal has answered the ANSI probe).
 class CourtRun {
 public:
-    explicit CourtRun(const CourtHost& host, ClockReading start = kMorning);
+    explicit CourtRun(const TestHost& host, ClockReading start = kMorning);
 
     // Each byte one key; "\r" is Enter.
     CourtRun& keys(std::string_view keys, std::int64_t delayMs = 5000);
@@ -91,7 +65,7 @@ public:
     RecordingPlatform platform;
 
 private:
-    const CourtHost& host_;
+    const TestHost& host_;
     std::string sent_;
 };
 

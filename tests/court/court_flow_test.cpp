@@ -40,7 +40,7 @@ TEST(CourtFlow, EachKeyLeadsWhereTheMenusSay) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(readableBytes(c.keys));
-        CourtHost host;
+        TestHost host(kPip);
         CourtRun run(host);
         run.keys(c.keys);
         run.run();
@@ -54,7 +54,7 @@ TEST(CourtFlow, AnUnlistedKeyGetsTheInvalidChoiceMessage) {
     const std::string message = " \r\n \r\n\x1b[1;33m" + kInvalid + "\r\n \r\n\x1b[1;37mPress a key ...\r\n\x1b[1;33m";
     for (const char* keys : {"x Q", "E# Q", "EM% QQ", "EME{ QQQ", "EI\r QQ", "ETa QQ"}) {
         SCOPED_TRACE(readableBytes(keys));
-        CourtHost host;
+        TestHost host(kPip);
         CourtRun run(host);
         run.keys(keys);
         run.run();
@@ -71,7 +71,7 @@ TEST(CourtFlow, AnUnlistedKeyGetsTheInvalidChoiceMessage) {
 }
 
 TEST(CourtFlow, PromptsShowTheNameWithoutBlanksAtEitherEnd) {
-    CourtHost host(kPip);
+    TestHost host(kPip);
     PlayerRecord pip = host.storedPlayer();
     pip.name = "  Pip";
     host.storePlayer(pip);
@@ -95,7 +95,7 @@ TEST(CourtFlow, PromptsShowTheNameWithoutBlanksAtEitherEnd) {
 // A local session: the sysop's screen shows the title in its 24-row window
 // while the status line keeps row 25.
 TEST(CourtFlow, TheLocalScreenShowsTheTitleAboveTheStatusLine) {
-    CourtHost host(kPip, false);
+    TestHost host(kPip, false);
     CourtRun run(host);
     run.keys("Q");
     run.run();

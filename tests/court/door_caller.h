@@ -4,11 +4,12 @@
 // type-ahead the door throws away before every key wait.
 #pragma once
 
-#include <sys/types.h>
-
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "support/child_process.h"
 
 namespace ostlin::test {
 
@@ -38,9 +39,8 @@ public:
 
 private:
     bool sleeping() const;
-    pid_t pid_ = -1;
     int fd_ = -1;
-    bool reaped_ = false;
+    std::optional<ChildProcess> door_;
     std::string received_;
     std::size_t mark_ = 0;
     std::string lastStretch_;

@@ -17,7 +17,7 @@ struct GoldenScreen {
 // with the flirt menu (Nevermind), the temple, its instruments (None) and
 // its screams (changing his mind), then quits.
 TEST(GoldenScreens, EveryPlaceOfTheCourt) {
-    CourtHost host(kPip);
+    TestHost host(kPip);
     CourtRun run(host);
     run.keys("EME" "GQ" "HQ" "FQ" "Y " "QQ" "IFNQ" "TPN" "SC" "Q");
     run.run();
@@ -36,7 +36,7 @@ TEST(GoldenScreens, EveryPlaceOfTheCourt) {
 
 // Lady Wren is female, has a fairy and one child: the inn offers Hercules.
 TEST(GoldenScreens, InnAndStatsOfAFemalePlayerWithAFairyAndAChild) {
-    CourtHost host(kLadyWren);
+    TestHost host(kLadyWren);
     CourtRun run(host);
     run.keys("EIFNY Q" "Q");
     run.run();
@@ -46,7 +46,7 @@ TEST(GoldenScreens, InnAndStatsOfAFemalePlayerWithAFairyAndAChild) {
 
 // Thorne rides a horse and has two children.
 TEST(GoldenScreens, StatsOfAPlayerOnHorsebackWithChildren) {
-    CourtHost host(kThorne);
+    TestHost host(kThorne);
     CourtRun run(host);
     run.keys("EY Q");
     run.run();

@@ -17,7 +17,7 @@ constexpr double kElevenTimes = 0.5;
 
 TEST(Inn, EachFlirtWinsAt75AndLosesAt76) {
     const struct {
-        int player;
+        SamplePlayerIndex player;
         char key;
         bool won;
         const char* reaction;
@@ -46,7 +46,7 @@ TEST(Inn, EachFlirtWinsAt75AndLosesAt76) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(1, c.key) + (c.won ? " won by " : " lost by ") + std::to_string(c.player));
-        CourtHost host(c.player);
+        TestHost host(c.player);
         const PlayerRecord before = host.storedPlayer();
         CourtRun run(host);
         run.platform.simRandom().draws = {c.won ? kWin : kLose, kElevenTimes};
@@ -67,7 +67,7 @@ TEST(Inn, EachFlirtWinsAt75AndLosesAt76) {
 }
 
 TEST(Inn, TheBackRoomLinesAreExact) {
-    CourtHost host(kPip);
+    TestHost host(kPip);
     CourtRun run(host);
     run.platform.simRandom().draws = {kWin, kElevenTimes};
     run.keys("EIFT QQ");
@@ -80,7 +80,7 @@ TEST(Inn, TheBackRoomLinesAreExact) {
 }
 
 TEST(Inn, ALostBackRoomTakesTheLastCharmAndStillSaysTwo) {
-    CourtHost host(kPip);
+    TestHost host(kPip);
     PlayerRecord pip = host.storedPlayer();
     pip.charm = 1;
     pip.experience = 4;
@@ -96,7 +96,7 @@ TEST(Inn, ALostBackRoomTakesTheLastCharmAndStillSaysTwo) {
 }
 
 TEST(Inn, OneFlirtADayAndNevermindKeepsItAvailable) {
-    CourtHost host(kPip);
+    TestHost host(kPip);
     const PlayerRecord before = host.storedPlayer();
     CourtRun run(host);
     run.platform.simRandom().draws = {kWin, kElevenTimes, kLose, 0.0};
@@ -119,7 +119,7 @@ TEST(Inn, OneFlirtADayAndNevermindKeepsItAvailable) {
 TEST(Inn, TheGeneratorIsReseededFromTheSecondsSinceMidnightOnEntry) {
     std::vector<std::uint32_t> seeds;
     for (const std::int64_t wait : {5000, 12000}) {
-        CourtHost host(kPip);
+        TestHost host(kPip);
         CourtRun run(host, {2026, 12, 22, 13, 30, 0, 0});
         run.keys("E").keys("I", wait).keys("QQ");
         run.run();
@@ -133,7 +133,7 @@ TEST(Inn, TheGeneratorIsReseededFromTheSecondsSinceMidnightOnEntry) {
 
 TEST(Inn, ExperienceIsOneToTwentyTimesTheLevel) {
     for (const auto& [draw, expected] : {std::pair{0.0, 10}, std::pair{0.9999, 200}, std::pair{0.37, 80}}) {
-        CourtHost host(kPip);
+        TestHost host(kPip);
         PlayerRecord pip = host.storedPlayer();
         pip.level = 10;
         pip.experience = 1000;

@@ -58,7 +58,7 @@ struct ShopRun {
         }
         run.keys(std::string("EME") + c.keys + "QQQ");
     }
-    CourtHost host;
+    TestHost host{kPip};
     CourtRun run{host};
 };
 

@@ -12,7 +12,7 @@ namespace {
 
 // The stats screen's lines as the caller reads them, Pip changed first.
 std::vector<std::string> statsLines(const std::function<void(PlayerRecord&)>& change, bool fairy = false) {
-    CourtHost host(kPip);
+    TestHost host(kPip);
     PlayerRecord pip = host.storedPlayer();
     change(pip);
     host.storePlayer(pip);

@@ -38,7 +38,7 @@ struct BoardRun {
         run.run();
     }
     std::string board() const { return readFile(host.courtFile("TALK.DAT")); }
-    CourtHost host;
+    TestHost host{kPip};
     CourtRun run{host};
 };
 
@@ -72,7 +72,7 @@ TEST(TalkBoard, AMissingBoardIsEmptyAndCreatedByTheFirstEntry) {
 }
 
 TEST(TalkBoard, ALeftoverCopyIsDiscarded) {
-    CourtHost host(kPip);
+    TestHost host(kPip);
     writeFile(host.courtFile("TALK.DAT"), boardOf(4));
     writeFile(host.courtFile("TALK.TMP"), "`%Ghost:\r\nhalf an entry");
     CourtRun run(host);
@@ -84,7 +84,7 @@ TEST(TalkBoard, ALeftoverCopyIsDiscarded) {
 // The player types before anything is copied: a caller who drops mid-line
 // leaves the board and no copy behind.
 TEST(TalkBoard, ACallerLostWhileTypingLeavesTheBoardAsItWas) {
-    CourtHost host(kPip);
+    TestHost host(kPip);
     writeFile(host.courtFile("TALK.DAT"), boardOf(6));
     CourtRun run(host);
     run.keys("EICAhal");

@@ -18,14 +18,14 @@ constexpr double kChantLoses = 0.75;
 constexpr double kWins = 0.59;
 constexpr double kLoses = 0.60;
 
-CourtDayState storedDay(const CourtHost& host) {
+CourtDayState storedDay(const TestHost& host) {
     return decodeDayRecord(host.storedDayRecord(), "Ostlin", kToday).value_or(CourtDayState{});
 }
 
 TEST(Temple, TheChantPausesThreeTimesAndWinsAt75) {
     for (const bool won : {true, false}) {
         SCOPED_TRACE(won ? "won" : "lost");
-        CourtHost host(kPip);
+        TestHost host(kPip);
         const PlayerRecord before = host.storedPlayer();
         CourtRun run(host);
         run.platform.simRandom().draws = {won ? kChantWins : kChantLoses, 0.5, 0.5, 0.5};
@@ -71,7 +71,7 @@ TEST(Temple, EachInstrumentWinsAt60AndLosesAt61) {
     for (const auto& instrument : instruments) {
         for (const bool won : {true, false}) {
             SCOPED_TRACE(std::string(1, instrument.key) + (won ? " won" : " lost"));
-            CourtHost host(kThorne);  // enough of everything to lose some
+            TestHost host(kThorne);  // enough of everything to lose some
             const PlayerRecord before = host.storedPlayer();
             CourtRun run(host);
             run.platform.simRandom().draws = {0.5, won ? kWins : kLoses, 0.5, 0.5};
@@ -111,7 +111,7 @@ TEST(Temple, InstrumentLossesStopAtTheFloorAndTheOrganCarriesHitPoints) {
          [](const PlayerRecord& p) { return p.maxHitPoints == 1 && p.hitPoints == 0; }},
     };
     for (const auto& c : cases) {
-        CourtHost host(kPip);
+        TestHost host(kPip);
         PlayerRecord pip = host.storedPlayer();
         c.setUp(pip);
         host.storePlayer(pip);
@@ -143,7 +143,7 @@ TEST(Temple, EachScreamWinsAt60AndLosesAt61) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(1, c.key) + (c.won ? " won" : " lost"));
-        CourtHost host(kSelene);  // level 7, charm 6
+        TestHost host(kSelene);  // level 7, charm 6
         PlayerRecord selene = host.storedPlayer();
         selene.level = 4;
         host.storePlayer(selene);
@@ -164,7 +164,7 @@ TEST(Temple, EachScreamWinsAt60AndLosesAt61) {
 
 TEST(Temple, ScreamExperienceIsTenToThirtyFiveTimesTheLevel) {
     for (const auto& [draw, expected] : {std::pair{0.0, 40}, std::pair{0.9999, 140}}) {
-        CourtHost host(kPip);
+        TestHost host(kPip);
         PlayerRecord pip = host.storedPlayer();
         pip.level = 4;
         host.storePlayer(pip);
@@ -177,7 +177,7 @@ TEST(Temple, ScreamExperienceIsTenToThirtyFiveTimesTheLevel) {
 }
 
 TEST(Temple, EachThingOnceADayIndependentlyAndTheWaysOutLeaveTheFlags) {
-    CourtHost host(kThorne);
+    TestHost host(kThorne);
     CourtDayState flirted;
     flirted.flirtedToday = 1;
     flirted.gemsInStock = 48;

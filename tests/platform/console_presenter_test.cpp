@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <regex>
 #include <string>
 #include <thread>
 
@@ -99,47 +100,155 @@ int drawSceneUntilAKey() {
 
 const bool kSceneRole = registerChildRole("console-scene", drawSceneUntilAKey);
 
-TEST(ConsolePresenter, TmuxPaneShowsTheCellBuffer) {
-    if (command("command -v tmux").empty()) GTEST_SKIP() << "tmux is not installed";
-    TempDir dir;
-    const std::string marker = dir / "marker";
-    const std::string socket = "ostlin-test-" + std::to_string(getpid());
-    const std::string tmux = "tmux -L " + socket + " -f /dev/null ";
-    const std::string child = "env TERM=tmux-256color LANG=C.UTF-8 " + std::string(kMarkerVariable) + "=" + marker +
-                              " " + childRoleSetting("console-scene") + " " + testBinaryPath();
-    command(tmux + "new-session -d -x 80 -y 25 '" + child + "' 2>&1");
-    for (int i = 0; i < 200 && readFile(marker).empty(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    ASSERT_EQ(readFile(marker), "presented");
-    // tmux shows what the child wrote once it has read it from its pty, which
-    // on a busy machine can be a moment after the child is done.
-    std::string pane = command(tmux + "capture-pane -p -t 0");
-    for (int i = 0; i < 200 && pane.find("TimeLeft: 42") == std::string::npos; ++i) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        pane = command(tmux + "capture-pane -p -t 0");
+// The scene's child in a detached tmux window of the given size and TERM,
+// until it has presented; the pane is read through `capture`.
+class TmuxScene {
+public:
+    TmuxScene(int columns, int rows, const std::string& term)
+        : tmux_("tmux -L ostlin-test-" + std::to_string(getpid()) + " -f /dev/null ") {
+        const std::string child = "env TERM=" + term + " LANG=C.UTF-8 " + std::string(kMarkerVariable) + "=" +
+                                  marker() + " " + childRoleSetting("console-scene") + " " + testBinaryPath();
+        command(tmux_ + "new-session -d -x " + std::to_string(columns) + " -y " + std::to_string(rows) + " '" +
+                child + "' 2>&1");
+        for (int i = 0; i < 200 && readFile(marker()).empty(); ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
     }
-    const std::string coloured = command(tmux + "capture-pane -p -e -t 0");
-    command(tmux + "send-keys -t 0 q");
-    for (int i = 0; i < 200 && readFile(marker) == "presented"; ++i) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    EXPECT_EQ(readFile(marker), "key:q");
-    command(tmux + "kill-server 2>/dev/null");
+    ~TmuxScene() { command(tmux_ + "kill-server 2>/dev/null"); }
 
-    SimPlatform expected;
-    Session s(expected);
-    drawScene(s);
-    std::vector<std::string> rows;
-    for (std::size_t start = 0, end; (end = pane.find('\n', start)) != std::string::npos; start = end + 1) {
-        rows.push_back(rtrim(pane.substr(start, end - start)));
+    std::string marker() const { return dir_ / "marker"; }
+    std::string tmux(const std::string& arguments) const { return command(tmux_ + arguments); }
+    // The pane's rows, trailing blanks off, once `text` shows on it: tmux
+    // shows what the child wrote once it has read it from its pty, which on
+    // a busy machine can be a moment after the child is done.
+    std::vector<std::string> rowsOnceShown(const std::string& text) const {
+        std::string pane = tmux("capture-pane -p -t 0");
+        for (int i = 0; i < 200 && pane.find(text) == std::string::npos; ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            pane = tmux("capture-pane -p -t 0");
+        }
+        std::vector<std::string> rows;
+        for (std::size_t start = 0, end; (end = pane.find('\n', start)) != std::string::npos; start = end + 1) {
+            rows.push_back(rtrim(pane.substr(start, end - start)));
+        }
+        return rows;
     }
-    ASSERT_EQ(rows.size(), 25u) << pane;
+
+private:
+    TempDir dir_;
+    std::string tmux_;
+};
+
+const VideoMemory& expectedScene() {
+    static SimPlatform expected;
+    static const bool drawn = [] {
+        Session s(expected);
+        drawScene(s);
+        return true;
+    }();
+    (void)drawn;
+    return expected.video();
+}
+
+bool haveTmux() { return !command("command -v tmux").empty(); }
+
+TEST(ConsolePresenter, TmuxPaneShowsTheCellBuffer) {
+    if (!haveTmux()) GTEST_SKIP() << "tmux is not installed";
+    TmuxScene scene(80, 25, "tmux-256color");
+    ASSERT_EQ(readFile(scene.marker()), "presented");
+    const std::vector<std::string> rows = scene.rowsOnceShown("TimeLeft: 42");
+    const std::string coloured = scene.tmux("capture-pane -p -e -t 0");
+    scene.tmux("send-keys -t 0 q");
+    for (int i = 0; i < 200 && readFile(scene.marker()) == "presented"; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    EXPECT_EQ(readFile(scene.marker()), "key:q");
+
+    ASSERT_EQ(rows.size(), 25u);
     for (int row = 1; row <= 25; ++row) {
-        EXPECT_EQ(rows[static_cast<std::size_t>(row - 1)], shownRow(expected.video(), row)) << "row " << row;
+        EXPECT_EQ(rows[static_cast<std::size_t>(row - 1)], shownRow(expectedScene(), row)) << "row " << row;
     }
     EXPECT_NE(rows[0].find("Court \u2665\u2588\u2591\u2554\u2550\u2557"), std::string::npos);
     EXPECT_NE(rows[24].find("TimeLeft: 42"), std::string::npos);
     // The status line is white on green: the pane's colour codes say so.
     EXPECT_NE(coloured.find("42m"), std::string::npos) << coloured;
+}
+
+// On 24 rows the status line takes the last one, the screen loses its top
+// row, and the top row says why.
+void expectCroppedTo24(const std::vector<std::string>& rows) {
+    ASSERT_EQ(rows.size(), 24u);
+    EXPECT_EQ(rows[0].rfind("Console 80x24 is smaller than 80x25", 0), 0u) << rows[0];
+    for (int row = 3; row <= 24; ++row) {
+        EXPECT_EQ(rows[static_cast<std::size_t>(row - 2)], shownRow(expectedScene(), row)) << "row " << row;
+    }
+    EXPECT_EQ(rows[23], shownRow(expectedScene(), 25));
+}
+
+TEST(ConsolePresenter, On24RowsTheStatusLineKeepsTheLastRow) {
+    if (!haveTmux()) GTEST_SKIP() << "tmux is not installed";
+    TmuxScene scene(80, 24, "tmux-256color");
+    ASSERT_EQ(readFile(scene.marker()), "presented");
+    expectCroppedTo24(scene.rowsOnceShown("TimeLeft: 42"));
+}
+
+TEST(ConsolePresenter, AResizeIsDrawnAgainAtOnce) {
+    if (!haveTmux()) GTEST_SKIP() << "tmux is not installed";
+    TmuxScene scene(80, 25, "tmux-256color");
+    ASSERT_EQ(readFile(scene.marker()), "presented");
+    ASSERT_EQ(scene.rowsOnceShown("TimeLeft: 42").size(), 25u);
+    // The child now sits in a pause and presents nothing more by itself.
+    scene.tmux("resize-window -t 0 -x 80 -y 24");
+    expectCroppedTo24(scene.rowsOnceShown("Console 80x24"));
+}
+
+// The colours in force where `text` begins in a capture with escapes, as
+// "bold 33 44" (bold, foreground and background SGR numbers); "" when the
+// text is not there.
+std::string coloursAt(const std::string& capture, const std::string& text) {
+    const std::size_t end = capture.find(text);
+    if (end == std::string::npos) return {};
+    bool bold = false;
+    int fg = 39;
+    int bg = 49;
+    for (std::size_t at = capture.find("\x1b[", 0); at < end; at = capture.find("\x1b[", at + 1)) {
+        const std::size_t m = capture.find('m', at);
+        std::string numbers = capture.substr(at + 2, m - at - 2);
+        for (std::size_t start = 0; start <= numbers.size();) {
+            const std::size_t semi = std::min(numbers.find(';', start), numbers.size());
+            const int n = semi == start ? 0 : std::stoi(numbers.substr(start, semi - start));
+            if (n == 0) {
+                bold = false;
+                fg = 39;
+                bg = 49;
+            } else if (n == 1) {
+                bold = true;
+            } else if (n == 22) {
+                bold = false;
+            } else if ((n >= 30 && n <= 39) || (n >= 90 && n <= 97)) {
+                fg = n;
+            } else if ((n >= 40 && n <= 49) || (n >= 100 && n <= 107)) {
+                bg = n;
+            }
+            start = semi + 1;
+        }
+    }
+    return std::string(bold ? "bold " : "") + std::to_string(fg) + " " + std::to_string(bg);
+}
+
+// An eight-colour terminal shows the bright colours as bold: yellow (14) on
+// blue is bold brown on blue, the status line white (bold grey) on green,
+// dark grey (8) is bold black.
+TEST(ConsolePresenter, EightColourTerminalShowsThePcColours) {
+    if (!haveTmux()) GTEST_SKIP() << "tmux is not installed";
+    TmuxScene scene(80, 25, "linux");
+    ASSERT_EQ(readFile(scene.marker()), "presented");
+    ASSERT_EQ(scene.rowsOnceShown("TimeLeft: 42").size(), 25u);
+    const std::string coloured = scene.tmux("capture-pane -p -e -t 0");
+    EXPECT_EQ(coloursAt(coloured, "yellow on blue"), "bold 33 44") << coloured;
+    EXPECT_EQ(coloursAt(coloured, "Sir Tester"), "bold 37 42") << coloured;
+    EXPECT_EQ(coloursAt(coloured, "middle"), "bold 33 44") << coloured;
+    EXPECT_EQ(coloursAt(coloured, "Court"), "bold 32 40") << coloured;
 }
 
 }  // namespace

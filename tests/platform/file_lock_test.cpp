@@ -4,11 +4,11 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include "platform/dos_files.h"
 #include "platform/file_lock.h"
+#include "support/child_process.h"
 #include "support/lock_holder.h"
 #include "support/temp_dir.h"
 
@@ -17,14 +17,12 @@ namespace {
 
 // Whether another process could take the lock right now.
 bool anotherProcessCanLock(const std::string& path) {
-    const pid_t child = ::fork();
-    if (child == 0) {
+    test::ChildProcess child([&] {
         const int fd = ::open(path.c_str(), O_RDWR);
-        ::_exit(fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) == 0 ? 0 : 1);
-    }
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+        return fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) == 0 ? 0 : 1;
+    });
+    const test::RunResult run = child.wait();
+    return run.exited && run.exitStatus == 0;
 }
 
 TEST(ExclusiveFileLock, HoldsOffEveryOtherProcessUntilReleased) {

@@ -20,6 +20,7 @@
 
 #include "platform/line_rate.h"
 #include "platform/serial_driver.h"
+#include "support/caller_line.h"
 
 namespace ostlin {
 namespace {
@@ -105,18 +106,6 @@ void tcpPair(int fds[2]) {
     ASSERT_EQ(::connect(fds[1], reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
     fds[0] = ::accept(listener, nullptr, nullptr);
     ::close(listener);
-}
-
-int freeLoopbackPort() {
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    socklen_t length = sizeof address;
-    getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
-    ::close(fd);
-    return ntohs(address.sin_port);
 }
 
 TEST(SerialDriver, UnixSocketIsARawLineBothWays) {
@@ -395,7 +384,7 @@ TEST(SerialDriver, ConnectReachesTheBbsPortRaw) {
 }
 
 TEST(SerialDriver, ListenWaitsForOneTelnetCallerAndAsksForCharacterMode) {
-    const int port = freeLoopbackPort();
+    const int port = test::freeLoopbackPort();
     const std::string setting = "listen:127.0.0.1:" + std::to_string(port);
     setCom1(setting);
     auto driver = makeSerialDriver();

@@ -1,15 +1,42 @@
 // The sample-host fixture.
 #include "support/host_fixture.h"
 
+#include <sys/stat.h>
+#include <utime.h>
+
 #include <filesystem>
 #include <sstream>
 
+#include "court/court_day_state.h"
+#include "door/player_file.h"
 #include "door/session_exit.h"
 #include "door/startup.h"
 
 namespace ostlin::test {
 
-TestHost::TestHost(const SampleHostOptions& options) : paths_(writeSampleHost(dir_.path(), options)) {}
+namespace {
+
+constexpr std::size_t kPlayerRecordLength = 236;
+constexpr time_t kOldTime = 946684800;  // 2000-01-01
+
+SampleHostOptions playing(SamplePlayerIndex player, bool remote) {
+    SampleHostOptions options;
+    options.playerIndex = player;
+    options.port = remote ? 1 : 0;
+    return options;
+}
+
+bool newerThanOld(const std::string& path) {
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 && st.st_mtime != kOldTime;
+}
+
+}  // namespace
+
+TestHost::TestHost(const SampleHostOptions& options)
+    : options_(options), paths_(writeSampleHost(dir_.path(), options)) {}
+
+TestHost::TestHost(SamplePlayerIndex player, bool remote) : TestHost(playing(player, remote)) {}
 
 std::map<std::string, std::string> TestHost::lordFiles() const {
     std::map<std::string, std::string> files;
@@ -30,6 +57,44 @@ std::vector<std::string> TestHost::errorLogLines() const {
 }
 
 void TestHost::writeDropFile(std::string_view text) const { writeFile(paths_.dropFile, text); }
+
+PlayerRecord TestHost::storedPlayer() const {
+    const std::string all = readFile(paths_.playerFile);
+    const std::string record = all.substr(static_cast<std::size_t>(options_.playerIndex) * kPlayerRecordLength,
+                                          kPlayerRecordLength);
+    return decodePlayer(record.substr(0, 21), record.substr(21));
+}
+
+void TestHost::storePlayer(const PlayerRecord& player) const {
+    std::string all = readFile(paths_.playerFile);
+    all.replace(static_cast<std::size_t>(options_.playerIndex) * kPlayerRecordLength, kPlayerRecordLength,
+                encodePlayerKey(player) + encodePlayerData(player));
+    writeFile(paths_.playerFile, all);
+}
+
+std::string TestHost::storedDayRecord() const {
+    const std::string all = readFile(courtFile(kDayFile));
+    const std::size_t offset = static_cast<std::size_t>(options_.playerIndex) * kDayRecordLength;
+    if (all.size() < offset + kDayRecordLength) return {};
+    return all.substr(offset, kDayRecordLength);
+}
+
+void TestHost::storeDayRecord(std::string_view bytes) const {
+    std::string all = readFile(courtFile(kDayFile));
+    const std::size_t offset = static_cast<std::size_t>(options_.playerIndex) * kDayRecordLength;
+    if (all.size() < offset + bytes.size()) all.resize(offset + bytes.size(), '\0');
+    all.replace(offset, bytes.size(), bytes);
+    writeFile(courtFile(kDayFile), all);
+}
+
+void TestHost::ageHostFiles() const {
+    const utimbuf old{kOldTime, kOldTime};
+    ::utime(paths_.playerFile.c_str(), &old);
+    ::utime(paths_.dropFile.c_str(), &old);
+}
+
+bool TestHost::playerWrittenBack() const { return newerThanOld(paths_.playerFile); }
+bool TestHost::dropFileWrittenBack() const { return newerThanOld(paths_.dropFile); }
 
 Session makeSession(Platform& platform, const TestHost& host) {
     Session s(platform, DosFileSystem(host.paths().courtDir));

@@ -1,9 +1,12 @@
-// A sample host in a temporary directory, for tests that run sessions on
-// real host files, in-process or through the built program.
+// The one sample host of the tests: a LORD directory and the module's
+// directory in a temporary directory, for sessions run in-process on the
+// simulated platform or through the built program.
 #pragma once
 
 #include <map>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "app/sample_host.h"
 #include "session/session.h"
@@ -11,26 +14,47 @@
 
 namespace ostlin::test {
 
+// The sample host's players, by their index in PLAYER.DAT.
+enum SamplePlayerIndex { kThorne = 0, kLadyWren = 1, kPip = 2, kGarrick = 3, kSelene = 4, kOldBram = 5 };
+
 class TestHost {
 public:
     explicit TestHost(const SampleHostOptions& options = {});
+    // The player's caller, remote on COM1 or at the sysop's keyboard.
+    explicit TestHost(SamplePlayerIndex player, bool remote = true);
 
     const SampleHostPaths& paths() const { return paths_; }
     const std::string& root() const { return dir_.path(); }
     // The command line that starts a session on this host.
     const std::string& commandLine() const { return paths_.commandLine; }
+    bool remote() const { return options_.port != 0; }
+    // The player's record number in PLAYER.DAT, from 1.
+    int recordNumber() const { return options_.playerIndex + 1; }
+    std::string courtFile(std::string_view name) const { return paths_.courtDir + "/" + std::string(name); }
 
     // Every file of the LORD directory, name -> bytes, to show later that
     // nothing was touched.
     std::map<std::string, std::string> lordFiles() const;
     // The error log's lines (without CR LF).
     std::vector<std::string> errorLogLines() const;
-
     // Replaces the drop file's text.
     void writeDropFile(std::string_view text) const;
 
+    // The player's record as PLAYER.DAT holds it now, and a replacement.
+    PlayerRecord storedPlayer() const;
+    void storePlayer(const PlayerRecord& player) const;
+    // The player's day record as OSTLIN.DAT now holds it ("" when absent).
+    std::string storedDayRecord() const;
+    void storeDayRecord(std::string_view bytes) const;
+
+    // Dates the player and drop files back, so that a write-back shows.
+    void ageHostFiles() const;
+    bool playerWrittenBack() const;
+    bool dropFileWrittenBack() const;
+
 private:
     TempDir dir_;
+    SampleHostOptions options_;
     SampleHostPaths paths_;
 };
 

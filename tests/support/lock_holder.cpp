@@ -2,9 +2,7 @@
 #include "support/lock_holder.h"
 
 #include <fcntl.h>
-#include <signal.h>
 #include <sys/file.h>
-#include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -15,34 +13,25 @@ namespace ostlin::test {
 LockHolder::LockHolder(const std::string& path, int holdMs) {
     int ready[2];
     if (::pipe(ready) != 0) throw std::runtime_error("pipe failed");
-    child_ = ::fork();
-    if (child_ < 0) throw std::runtime_error("fork failed");
-    if (child_ == 0) {
+    child_.emplace([&] {
         ::close(ready[0]);
         const int fd = ::open(path.c_str(), O_RDWR | O_CREAT, 0666);
-        if (fd < 0 || ::flock(fd, LOCK_EX) != 0) ::_exit(1);
+        if (fd < 0 || ::flock(fd, LOCK_EX) != 0) return 1;
         const char byte = 1;
-        if (::write(ready[1], &byte, 1) != 1) ::_exit(1);
+        if (::write(ready[1], &byte, 1) != 1) return 1;
         if (holdMs < 0) {
             for (;;) ::pause();
         }
         timespec rest{holdMs / 1000, (holdMs % 1000) * 1'000'000L};
         while (::nanosleep(&rest, &rest) != 0) {
         }
-        ::_exit(0);
-    }
+        return 0;
+    });
     ::close(ready[1]);
     char byte = 0;
     const ssize_t n = ::read(ready[0], &byte, 1);
     ::close(ready[0]);
     if (n != 1) throw std::runtime_error("lock holder failed to take the lock");
-}
-
-LockHolder::~LockHolder() {
-    if (child_ <= 0) return;
-    ::kill(child_, SIGKILL);
-    int status = 0;
-    ::waitpid(child_, &status, 0);
 }
 
 }  // namespace ostlin::test

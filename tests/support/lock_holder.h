@@ -2,8 +2,10 @@
 // another program on a multi-node system would.
 #pragma once
 
+#include <optional>
 #include <string>
-#include <sys/types.h>
+
+#include "support/child_process.h"
 
 namespace ostlin::test {
 
@@ -12,12 +14,9 @@ public:
     // Returns once the child holds the lock. holdMs < 0 holds it until this
     // object is destroyed.
     LockHolder(const std::string& path, int holdMs);
-    ~LockHolder();
-    LockHolder(const LockHolder&) = delete;
-    LockHolder& operator=(const LockHolder&) = delete;
 
 private:
-    pid_t child_ = -1;
+    std::optional<ChildProcess> child_;
 };
 
 }  // namespace ostlin::test

@@ -1,27 +1,32 @@
-// Runs a built program as a child process in a chosen directory, with a
-// generous timeout, and reports how it ended.
+// The built programs as child processes: run to their end with the output
+// collected, or started with descriptors of the test's choosing.
 #pragma once
 
 #include <string>
+#include <utility>
 #include <vector>
+
+#include "support/child_process.h"
 
 namespace ostlin::test {
 
-struct RunResult {
-    bool exited = false;    // ended by itself (not by a signal or the timeout)
-    int exitStatus = -1;    // valid when exited
-    bool timedOut = false;  // killed after the timeout
-    std::string output;     // stdout and stderr together
-};
+class TestHost;
 
 // `environment` entries are NAME=VALUE, added to the test's own environment.
 RunResult runBinary(const std::string& binary, const std::vector<std::string>& args, const std::string& cwd,
                     const std::vector<std::string>& environment = {}, int timeoutSeconds = 60);
 
-// The built ostlin with a headless console (OSTLIN_CONSOLE=none). The command
-// line is split at blanks into arguments, as a host would pass it.
+// The built ostlin with a headless console (OSTLIN_CONSOLE=none unless the
+// environment names another). The command line is split at blanks into
+// arguments, as a host would pass it.
 RunResult runOstlin(const std::string& commandLine, const std::string& cwd,
-                    std::vector<std::string> environment = {}, int timeoutSeconds = 60);
+                    const std::vector<std::string>& environment = {}, int timeoutSeconds = 60);
+ChildProcess startOstlin(const std::string& commandLine, const std::string& cwd,
+                         const std::vector<std::string>& environment = {},
+                         const std::vector<std::pair<int, int>>& fds = {});
+// The door on the host's command line, in its module directory.
+ChildProcess startDoor(const TestHost& host, const std::vector<std::string>& environment = {},
+                       const std::vector<std::pair<int, int>>& fds = {});
 
 // The built ostlin-host.
 RunResult runOstlinHost(const std::vector<std::string>& args, const std::string& cwd = "/tmp");

@@ -8,9 +8,9 @@
 #include <optional>
 #include <string>
 
-#include "app/sample_host.h"
 #include "session/session.h"
 #include "door/startup.h"
+#include "support/host_fixture.h"
 #include "support/simulated_platform.h"
 #include "support/temp_dir.h"
 #include "term/local_writer.h"
@@ -51,7 +51,7 @@ struct SimSession {
 // ANSI probe at once.
 struct HostSession {
     explicit HostSession(SampleHostOptions options = {}, ClockReading start = {2026, 5, 4, 10, 0, 0, 0})
-        : paths(writeSampleHost(dir.path(), options)), platform(start), s(platform, DosFileSystem(paths.courtDir)) {
+        : host(options), paths(host.paths()), platform(start), s(platform, DosFileSystem(paths.courtDir)) {
         if (const auto eq = paths.driveSetting.find('='); eq != std::string::npos) {
             setenv(paths.driveSetting.substr(0, eq).c_str(), paths.driveSetting.substr(eq + 1).c_str(), 1);
         }
@@ -75,8 +75,8 @@ struct HostSession {
     std::string dropFile() const { return readFile(paths.dropFile); }
     std::string errorLog() const { return readFile(paths.errorLog); }
 
-    TempDir dir;
-    SampleHostPaths paths;
+    TestHost host;
+    const SampleHostPaths& paths;
     SimPlatform platform;
     Session s;
     bool started = false;

@@ -19,7 +19,9 @@
 #include <thread>
 #include <string>
 
-#include "term/remote_door.h"
+#include "support/caller_line.h"
+#include "support/host_fixture.h"
+#include "support/run_binary.h"
 
 namespace ostlin::test {
 namespace {
@@ -36,8 +38,17 @@ const std::string kTitlePrompt = "What is your wish, ";
 // line, the farewell in white.
 const std::string kQuitScreen = kClear + " \r\n\x1b[1;37mReturning to LORD...\r\n";
 
-void expectCleanExit(DoorProcess& door, int timeoutSeconds = 60) {
-    const DoorRun run = door.wait(timeoutSeconds);
+// Thorne's caller on COM1 at the rate, through a FOSSIL driver or a UART.
+SampleHostOptions onCom1(const char* rate, bool fossil) {
+    SampleHostOptions options;
+    options.port = 1;
+    options.baud = std::stoi(rate);
+    options.fossil = fossil;
+    return options;
+}
+
+void expectCleanExit(ChildProcess& door, int timeoutSeconds = 60) {
+    const RunResult run = door.wait(timeoutSeconds);
     EXPECT_FALSE(run.timedOut);
     EXPECT_TRUE(run.exited);
     EXPECT_EQ(run.exitStatus, 0);
@@ -69,11 +80,11 @@ void answerProbe(int callerFd, std::string& got, int answerFd = -1) {
 }
 
 TEST(RemoteSession, RawCallerOnAnInheritedSocket) {
-    RemoteHost host;
+    TestHost host(kThorne);
     host.ageHostFiles();
     int fds[2];
     ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, fds), 0);
-    DoorProcess door(host, {"OSTLIN_COM1=fd:3"}, {{fds[0], 3}});
+    ChildProcess door = startDoor(host, {"OSTLIN_COM1=fd:3"}, {{fds[0], 3}});
     ::close(fds[0]);
     std::string got;
     answerProbe(fds[1], got);
@@ -83,15 +94,15 @@ TEST(RemoteSession, RawCallerOnAnInheritedSocket) {
     expectCleanExit(door);
     EXPECT_TRUE(host.playerWrittenBack());
     EXPECT_TRUE(host.dropFileWrittenBack());
-    EXPECT_FALSE(pathExists(host.errorLog())) << readFile(host.errorLog());
+    EXPECT_FALSE(pathExists(host.paths().errorLog)) << readFile(host.paths().errorLog);
     ::close(fds[1]);
 }
 
 TEST(RemoteSession, CallerWithoutAnsiAnswerGetsAnsiSwitchedOff) {
-    RemoteHost host;
+    TestHost host(kThorne);
     int fds[2];
     ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, fds), 0);
-    DoorProcess door(host, {"OSTLIN_COM1=fd:3"}, {{fds[0], 3}});
+    ChildProcess door = startDoor(host, {"OSTLIN_COM1=fd:3"}, {{fds[0], 3}});
     ::close(fds[0]);
     std::string got;
     ASSERT_TRUE(readUntil(fds[1], kProbe, got));
@@ -107,11 +118,11 @@ TEST(RemoteSession, CallerWithoutAnsiAnswerGetsAnsiSwitchedOff) {
 
 TEST(RemoteSession, CarrierLostDuringStartUpWritesThePlayerBack) {
     for (const bool hangupSignal : {false, true}) {
-        RemoteHost host;
+        TestHost host(kThorne);
         host.ageHostFiles();
         int fds[2];
         ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, fds), 0);
-        DoorProcess door(host, {"OSTLIN_COM1=fd:3"}, {{fds[0], 3}});
+        ChildProcess door = startDoor(host, {"OSTLIN_COM1=fd:3"}, {{fds[0], 3}});
         ::close(fds[0]);
         std::string got;
         ASSERT_TRUE(readUntil(fds[1], kProbe, got));
@@ -121,7 +132,7 @@ TEST(RemoteSession, CarrierLostDuringStartUpWritesThePlayerBack) {
             ::close(fds[1]);  // the caller goes
         }
         expectCleanExit(door);
-        const std::string log = readFile(host.errorLog());
+        const std::string log = readFile(host.paths().errorLog);
         EXPECT_NE(log.find(kCarrierLost), std::string::npos) << hangupSignal << ": " << log;
         EXPECT_TRUE(host.playerWrittenBack()) << hangupSignal;
         EXPECT_TRUE(host.dropFileWrittenBack()) << hangupSignal;
@@ -130,12 +141,12 @@ TEST(RemoteSession, CarrierLostDuringStartUpWritesThePlayerBack) {
 }
 
 TEST(RemoteSession, CallerOnStandardInputAndOutput) {
-    RemoteHost host;
+    TestHost host(kThorne);
     host.ageHostFiles();
     int toDoor[2], fromDoor[2];
     ASSERT_EQ(pipe(toDoor), 0);
     ASSERT_EQ(pipe(fromDoor), 0);
-    DoorProcess door(host, {"OSTLIN_COM1=stdio"}, {{toDoor[0], 0}, {fromDoor[1], 1}});
+    ChildProcess door = startDoor(host, {"OSTLIN_COM1=stdio"}, {{toDoor[0], 0}, {fromDoor[1], 1}});
     ::close(toDoor[0]);
     ::close(fromDoor[1]);
     std::string got;
@@ -150,7 +161,7 @@ TEST(RemoteSession, CallerOnStandardInputAndOutput) {
 }
 
 TEST(RemoteSession, DoorConnectsToThePortTheBbsOpened) {
-    RemoteHost host;
+    TestHost host(kThorne);
     const int port = freeLoopbackPort();
     const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in address{};
@@ -159,7 +170,7 @@ TEST(RemoteSession, DoorConnectsToThePortTheBbsOpened) {
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
     ASSERT_EQ(::listen(listener, 1), 0);
-    DoorProcess door(host, {"OSTLIN_COM1=connect:127.0.0.1:" + std::to_string(port)}, {});
+    ChildProcess door = startDoor(host, {"OSTLIN_COM1=connect:127.0.0.1:" + std::to_string(port)}, {});
     pollfd p{listener, POLLIN, 0};
     ASSERT_EQ(::poll(&p, 1, 20'000), 1);
     const int caller = ::accept(listener, nullptr, nullptr);
@@ -214,9 +225,9 @@ TEST(RemoteSession, PtyAsSerialDeviceIsSetUpAndPutBack) {
         speed_t during;
     };
     for (const Case c : {Case{"19200", false, B19200}, Case{"57600", true, B2400}}) {
-        RemoteHost host(c.rate, c.fossil);
+        TestHost host(onCom1(c.rate, c.fossil));
         PtyLine line;
-        DoorProcess door(host, {"OSTLIN_COM1=" + line.path}, {});
+        ChildProcess door = startDoor(host, {"OSTLIN_COM1=" + line.path}, {});
         std::string got;
         answerProbe(line.master, got);
         line.letGo();
@@ -251,11 +262,11 @@ TEST(RemoteSession, OpeningFailuresEndWithoutWritingBack) {
         {"malformed setting with fossil", "2400", true, "fd:three", "Invalid setting OSTLIN_COM1=\"fd:three\""},
     };
     for (const FailureCase& c : cases) {
-        RemoteHost host(c.rate, c.fossil);
+        TestHost host(onCom1(c.rate, c.fossil));
         host.ageHostFiles();
-        DoorProcess door(host, {"OSTLIN_COM1=" + c.setting}, {});
+        ChildProcess door = startDoor(host, {"OSTLIN_COM1=" + c.setting}, {});
         expectCleanExit(door);
-        const std::string log = readFile(host.errorLog());
+        const std::string log = readFile(host.paths().errorLog);
         EXPECT_NE(log.find(c.logged), std::string::npos) << c.what << ": " << log;
         EXPECT_FALSE(host.playerWrittenBack()) << c.what;
         EXPECT_FALSE(host.dropFileWrittenBack()) << c.what;
@@ -265,10 +276,10 @@ TEST(RemoteSession, OpeningFailuresEndWithoutWritingBack) {
 const std::string IAC = "\xff";
 
 TEST(RemoteSession, ScriptedTelnetCallerOnListen) {
-    RemoteHost host;
+    TestHost host(kThorne);
     host.ageHostFiles();
     const int port = freeLoopbackPort();
-    DoorProcess door(host, {"OSTLIN_COM1=listen:127.0.0.1:" + std::to_string(port)}, {});
+    ChildProcess door = startDoor(host, {"OSTLIN_COM1=listen:127.0.0.1:" + std::to_string(port)}, {});
     const int caller = connectLoopback(port);
     ASSERT_GE(caller, 0);
     std::string got;
@@ -312,10 +323,10 @@ TEST(RemoteSession, ScriptedTelnetCallerOnListen) {
 
 // The real telnet client, in a pty that plays the caller's terminal.
 TEST(RemoteSession, RealTelnetClientOnListen) {
-    RemoteHost host;
+    TestHost host(kThorne);
     host.ageHostFiles();
     const int port = freeLoopbackPort();
-    DoorProcess door(host, {"OSTLIN_COM1=listen:127.0.0.1:" + std::to_string(port)}, {});
+    ChildProcess door = startDoor(host, {"OSTLIN_COM1=listen:127.0.0.1:" + std::to_string(port)}, {});
     ASSERT_TRUE(waitUntilListening(port));
     int terminal = -1;
     const pid_t client = forkpty(&terminal, nullptr, nullptr, nullptr);
@@ -392,19 +403,19 @@ TEST(RemoteSession, OperatorHangsUpWithF4AndReturnsWithF3) {
         {"F4", "\x1bOS", kTitlePrompt.c_str(), true},
     };
     for (const OperatorCase& c : cases) {
-        RemoteHost host;
+        TestHost host(kThorne);
         host.ageHostFiles();
         ConsolePty console;
         int fds[2];
         ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, fds), 0);
         const int hostCopy = ::dup(fds[0]);  // the BBS's own descriptor of the caller
-        DoorProcess door(host, {"OSTLIN_COM1=fd:3", "OSTLIN_CONSOLE=" + console.path, "TERM=xterm"}, {{fds[0], 3}});
+        ChildProcess door = startDoor(host, {"OSTLIN_COM1=fd:3", "OSTLIN_CONSOLE=" + console.path, "TERM=xterm"}, {{fds[0], 3}});
         ::close(fds[0]);
         std::string got;
         answerProbe(fds[1], got);
         readPrompt(fds[1], kTitlePrompt, got);
         writeBytes(console.master, c.key);
-        const DoorRun run = door.wait(60);
+        const RunResult run = door.wait(60);
         EXPECT_TRUE(run.exited && run.exitStatus == 0) << c.what;
         const std::string rest = readUntilQuiet(fds[1], 500);
         EXPECT_NE((got + rest).rfind(c.callerSees), std::string::npos) << c.what << ": " << rest;
@@ -434,10 +445,10 @@ namespace {
 // One caller's way through the court on an inherited socket: into the court,
 // the stats screen, back, and out. With `cutAfter` the caller hangs up once
 // that many bytes of the stats screen have come.
-std::string visitStats(const RemoteHost& host, std::optional<std::size_t> cutAfter) {
+std::string visitStats(const TestHost& host, std::optional<std::size_t> cutAfter) {
     int fds[2];
     EXPECT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, fds), 0);
-    DoorProcess door(host, {"OSTLIN_COM1=fd:3"}, {{fds[0], 3}});
+    ChildProcess door = startDoor(host, {"OSTLIN_COM1=fd:3"}, {{fds[0], 3}});
     ::close(fds[0]);
     std::string got;
     answerProbe(fds[1], got);
@@ -470,20 +481,20 @@ std::string visitStats(const RemoteHost& host, std::optional<std::size_t> cutAft
 }
 
 TEST(RemoteSession, CarrierLostPartwayThroughAScreenWritesThePlayerBack) {
-    RemoteHost host;
+    TestHost host(kThorne);
     const std::string whole = visitStats(host, std::nullopt);
     ASSERT_NE(whole.find("Returning to LORD..."), std::string::npos) << whole;
     const std::size_t statsStart = whole.rfind(kTitlePrompt, whole.find("Press a key ...")) + kTitlePrompt.size();
     const std::size_t statsLength = whole.find("Press a key ...") - statsStart;
     ASSERT_GT(statsLength, 200u);
 
-    RemoteHost cutHost;
+    TestHost cutHost(kThorne);
     cutHost.ageHostFiles();
     const std::string cut = visitStats(cutHost, statsLength / 2);
     // Everything the caller got is what a whole visit shows, up to the cut.
     EXPECT_TRUE(whole.starts_with(cut)) << "cut:\n" << cut << "\nwhole:\n" << whole;
     EXPECT_GT(cut.size(), statsStart);
-    const std::string log = readFile(cutHost.errorLog());
+    const std::string log = readFile(cutHost.paths().errorLog);
     EXPECT_NE(log.find(kCarrierLost), std::string::npos) << log;
     EXPECT_TRUE(cutHost.playerWrittenBack());
     EXPECT_TRUE(cutHost.dropFileWrittenBack());

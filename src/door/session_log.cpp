@@ -1,0 +1,75 @@
+// The session log: one tab-separated line per session, so nodes appending at
+// the same moment never interleave and a sysop can read it with cut or awk.
+#include "door/session_log.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+
+#include "session/basic_text.h"
+
+namespace ostlin {
+
+namespace {
+
+long long secondsSinceEpoch(const ClockReading& t) {
+    using namespace std::chrono;
+    const sys_days date = year{t.year} / month{static_cast<unsigned>(t.month)} / day{static_cast<unsigned>(t.day)};
+    return date.time_since_epoch().count() * 86400LL + t.hour * 3600LL + t.minute * 60LL + t.second;
+}
+
+// A tab or line end in a name or message would split the line.
+std::string logField(std::string_view text) {
+    std::string field(text);
+    for (char& c : field) {
+        if (static_cast<unsigned char>(c) < ' ' || c == '\x7f') c = '?';
+    }
+    return field;
+}
+
+std::string playerName(const Session& s) {
+    const std::string name = rtrim(s.player.name);
+    return name.empty() ? trim(s.ctx.dropPlayerName) : name;
+}
+
+}  // namespace
+
+std::string_view endingWord(SessionEnding ending) {
+    switch (ending) {
+        case SessionEnding::Quit: return "quit";
+        case SessionEnding::SysopReturn: return "F3";
+        case SessionEnding::SysopHangUp: return "F4";
+        case SessionEnding::CarrierLost: return "carrier lost";
+        case SessionEnding::TimeExpired: return "time expired";
+        case SessionEnding::KeyboardTimeOut: return "keyboard time-out";
+        case SessionEnding::Error: return "error";
+        case SessionEnding::Unknown: break;
+    }
+    return "unknown";
+}
+
+std::string sessionLogLine(const Session& s, const ClockReading& ended) {
+    const long long minutes = std::max(0LL, (secondsSinceEpoch(ended) - secondsSinceEpoch(s.outcome.started)) / 60);
+    char stamp[32];
+    std::snprintf(stamp, sizeof stamp, "%04d-%02d-%02d %02d:%02d:%02d", ended.year % 10000, ended.month % 100,
+                  ended.day % 100, ended.hour % 100, ended.minute % 100, ended.second % 100);
+    std::string line = std::string(stamp) + "\t" + trimStr(s.ctx.node) + "\t" + logField(playerName(s)) + "\t" +
+                       trimStr(minutes) + "\t" + std::string(endingWord(s.outcome.ending));
+    if (s.outcome.ending == SessionEnding::Error) line += "\t" + logField(s.outcome.errorMessage);
+    return line + "\n";
+}
+
+void appendSessionLog(Session& s) {
+    if (s.outcome.logged || s.outcome.moduleDirPath.empty()) return;
+    s.outcome.logged = true;
+    try {
+        const std::string line = sessionLogLine(s, s.platform.clock().now());
+        DosFile log;
+        log.open(s.dos, s.outcome.moduleDirPath + "/" + std::string(kSessionLogFile), DosFile::kTextAppend);
+        log.write(line);
+    } catch (const std::exception&) {
+        // The session ends as it would have without its log line.
+    }
+}
+
+}  // namespace ostlin

@@ -1,0 +1,21 @@
+// Path access by stat and faccessat with the effective ids.
+#include "platform/path_access.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace ostlin {
+
+PathAccess pathAccess(const std::string& posixPath) {
+    PathAccess access;
+    struct stat info {};
+    if (::stat(posixPath.c_str(), &info) != 0) return access;
+    access.exists = true;
+    access.directory = S_ISDIR(info.st_mode);
+    access.readable = ::faccessat(AT_FDCWD, posixPath.c_str(), R_OK, AT_EACCESS) == 0;
+    access.writable = ::faccessat(AT_FDCWD, posixPath.c_str(), W_OK, AT_EACCESS) == 0;
+    return access;
+}
+
+}  // namespace ostlin

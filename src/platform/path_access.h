@@ -1,0 +1,18 @@
+// What the current user may do with a path, for the sysop's install check.
+#pragma once
+
+#include <string>
+
+namespace ostlin {
+
+struct PathAccess {
+    bool exists = false;
+    bool directory = false;
+    // By the effective user and group, as an open would be judged.
+    bool readable = false;
+    bool writable = false;
+};
+
+PathAccess pathAccess(const std::string& posixPath);
+
+}  // namespace ostlin

@@ -1,0 +1,112 @@
+// The session log: the line each way out of a session appends to OSTLIN.LOG
+// in the module directory, and a log that cannot be written.
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "court/court_fixture.h"
+#include "door/session_log.h"
+#include "session/basic_text.h"
+#include "support/temp_dir.h"
+
+namespace ostlin::test {
+namespace {
+
+constexpr int kF3 = 61;
+constexpr int kF4 = 62;
+
+std::vector<std::string> fieldsOf(const std::string& line) {
+    std::vector<std::string> fields;
+    std::size_t at = 0;
+    for (std::size_t tab; (tab = line.find('\t', at)) != std::string::npos; at = tab + 1) {
+        fields.push_back(line.substr(at, tab - at));
+    }
+    fields.push_back(line.substr(at));
+    return fields;
+}
+
+void writeDrop(const TestHost& host, int minutes, const std::string& name = {}) {
+    SampleHostOptions options;
+    options.playerIndex = kPip;
+    options.port = 1;
+    options.minutes = minutes;
+    std::string drop = sampleDropFile(options);
+    if (!name.empty()) drop.replace(drop.find("Pip\r\n"), 3, name);
+    host.writeDropFile(drop);
+}
+
+TEST(SessionLog, EachWayOutAppendsOneLineSayingHowItEnded) {
+    const struct {
+        const char* name;
+        std::function<void(TestHost&, CourtRun&)> script;
+        std::vector<std::string> ending;  // the fields after the minutes
+        int minutes;
+    } cases[] = {
+        {"quit", [](TestHost&, CourtRun& r) { r.keys("Q", 150'000); }, {"quit"}, 2},
+        {"F3", [](TestHost&, CourtRun& r) { r.platform.functionKey(kF3, 70'000); }, {"F3"}, 1},
+        {"F4", [](TestHost&, CourtRun& r) { r.platform.functionKey(kF4, 5000); }, {"F4"}, 0},
+        {"carrier", [](TestHost&, CourtRun& r) { r.keys("E").platform.hangUp(5000); }, {"carrier lost"}, 0},
+        {"time", [](TestHost& h, CourtRun&) { writeDrop(h, 3); }, {"time expired"}, 1},
+        {"idle", [](TestHost&, CourtRun& r) { r.keys("E"); }, {"keyboard time-out"}, 3},
+        {"error",
+         [](TestHost& h, CourtRun&) { writeDrop(h, 60, "Someone Else"); },
+         {"error", "Lord PLAYER.DAT Corrupt!!!, Terminating..."},
+         0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TestHost host(kPip);
+        CourtRun run(host);
+        c.script(host, run);
+        run.run();
+        const std::string log = readFile(host.courtFile("OSTLIN.LOG"));
+        ASSERT_EQ(log.find('\n'), log.size() - 1) << "one line: " << log;
+        const std::vector<std::string> fields = fieldsOf(log.substr(0, log.size() - 1));
+        ASSERT_EQ(fields.size(), 4 + c.ending.size()) << log;
+        EXPECT_TRUE(fields[0].starts_with("2026-12-22 10:0")) << fields[0];
+        EXPECT_EQ(fields[1], "1");
+        EXPECT_EQ(fields[2], "Pip");
+        EXPECT_EQ(fields[3], std::to_string(c.minutes));
+        EXPECT_EQ(std::vector<std::string>(fields.begin() + 4, fields.end()), c.ending);
+    }
+}
+
+TEST(SessionLog, LinesAreAppendedAndTheEndTimeIsTheClocks) {
+    TestHost host(kPip);
+    writeFile(host.courtFile("OSTLIN.LOG"), "an older line\n");
+    CourtRun run(host, {2026, 12, 31, 23, 59, 0, 0});
+    run.keys("Q", 90'000);
+    run.run();
+    const std::string log = readFile(host.courtFile("OSTLIN.LOG"));
+    // The key 90 s after the first key wait: past midnight.
+    EXPECT_EQ(log, "an older line\n2027-01-01 00:00:30\t1\tPip\t1\tquit\n");
+}
+
+// The log's place is a directory: the line is lost, the session is not.
+TEST(SessionLog, ALogThatCannotBeWrittenLeavesTheSessionAsItWas) {
+    TestHost host(kPip);
+    makeDirectory(host.courtFile("OSTLIN.LOG"));
+    host.ageHostFiles();
+    CourtRun run(host);
+    run.keys("Q");
+    EXPECT_NE(plainText(run.run()).find("Returning to LORD..."), std::string::npos);
+    EXPECT_TRUE(host.playerWrittenBack());
+    EXPECT_TRUE(host.dropFileWrittenBack());
+    EXPECT_FALSE(pathExists(host.courtFile("ZIVIRU.ERR")));
+}
+
+TEST(SessionLog, ControlBytesInANameCannotSplitTheLine) {
+    TestHost host(kPip);
+    PlayerRecord pip = host.storedPlayer();
+    pip.name = fitField("Pi\tp\r\nX", 20);
+    host.storePlayer(pip);
+    writeDrop(host, 60, "Pi\tp");  // the drop file's line cannot hold the line end
+    CourtRun run(host);
+    run.run();
+    const std::string log = readFile(host.courtFile("OSTLIN.LOG"));
+    EXPECT_EQ(fieldsOf(log).size(), 6u) << log;
+    EXPECT_NE(log.find("\tPi?p??X\t"), std::string::npos) << log;
+}
+
+}  // namespace
+}  // namespace ostlin::test
