@@ -17,6 +17,7 @@ public:
 
     std::string readKey() override;
     bool keyWaiting() override;
+    std::size_t waitingKeys() override;
     void tone(int hertz, int milliseconds) override { local_->tone(hertz, milliseconds); }
     void present(const VideoMemory& video) override;
     // The local keyboard's descriptor; once served, one descriptor for it,
