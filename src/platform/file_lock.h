@@ -8,9 +8,10 @@ namespace ostlin {
 
 class ExclusiveFileLock {
 public:
-    // Creates the lock file when missing and waits until this process holds
-    // it alone. Throws DosError when the lock file cannot be opened.
-    explicit ExclusiveFileLock(const std::string& posixPath);
+    // Creates the lock file when missing and takes the lock, waiting at most
+    // patienceMs for another process to let it go. Throws DosError 70 when
+    // it is still held then, or the error of a lock file that cannot be opened.
+    explicit ExclusiveFileLock(const std::string& posixPath, int patienceMs = 0);
     ~ExclusiveFileLock();
     ExclusiveFileLock(const ExclusiveFileLock&) = delete;
     ExclusiveFileLock& operator=(const ExclusiveFileLock&) = delete;

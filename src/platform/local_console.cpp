@@ -127,9 +127,11 @@ public:
         return key;
     }
 
-    bool keyWaiting() override {
+    bool keyWaiting() override { return waitingKeys() > 0; }
+
+    std::size_t waitingKeys() override {
         fill();
-        return !pending_.empty();
+        return pending_.size();
     }
 
     void tone(int, int) override { beep(); }

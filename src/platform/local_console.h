@@ -15,6 +15,7 @@ class HeadlessConsole : public Console {
 public:
     std::string readKey() override { return {}; }
     bool keyWaiting() override { return false; }
+    std::size_t waitingKeys() override { return 0; }
     void tone(int, int) override {}
     void present(const VideoMemory&) override {}
     int pollFd() const override { return -1; }

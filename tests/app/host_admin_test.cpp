@@ -14,6 +14,7 @@
 
 #include "court/court_fixture.h"
 #include "support/child_process.h"
+#include "session/basic_text.h"
 #include "support/run_binary.h"
 
 namespace ostlin::test {
@@ -103,20 +104,22 @@ TEST(InstallCheck, EachBrokenInstallIsNamedInOneLine) {
     }
 }
 
-// A blank before "/DB" in the module's path makes a switch of it under any
-// reading of the command line; written with backslashes it is a path again.
+// A "/N" after a blank inside the module's path ends the path there under
+// any reading of the command line; written with backslashes it is a path
+// again.
 TEST(InstallCheck, AModulePathTheCommandLineWouldMisreadIsAProblem) {
     TempDir dir;
-    const SampleHostPaths paths = writeSampleHost(dir / "door /DB");
+    const SampleHostPaths paths = writeSampleHost(dir / "door /Nodes");
     const RunResult run = runBinary(OSTLIN_HOST_BINARY, {"check", paths.courtDir}, "/tmp", {paths.driveSetting});
     EXPECT_EQ(run.exitStatus, 1) << run.output;
     const std::vector<std::string> problems = problemLines(run.output);
     ASSERT_EQ(problems.size(), 1u) << run.output;
     std::string backslashed = paths.courtDir;
     std::replace(backslashed.begin(), backslashed.end(), '/', '\\');
-    EXPECT_NE(problems[0].find("the command line /CP" + paths.courtDir + " /N1 is misread"), std::string::npos)
+    EXPECT_NE(problems[0].find("the command line /CP" + paths.courtDir + " /N1 is misread: the door takes module "
+                               "directory \"" + upper(dir / "door") + "\""),
+              std::string::npos)
         << problems[0];
-    EXPECT_NE(problems[0].find(", /DB"), std::string::npos) << problems[0];
     EXPECT_NE(problems[0].find(paths.driveSetting + " ostlin '/CP" + backslashed + "' /N1"), std::string::npos)
         << problems[0];
 }
