@@ -1,9 +1,18 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build needs, when they are missing.
+# Installs the Debian packages a task needs, when they are missing:
+#   deps.sh demo      building the programs and playing the demo
+#   deps.sh package   building the Debian package
+#   deps.sh [test]    building everything and running every test (the default)
 # As root it runs apt-get itself; otherwise it prints the line to run.
 set -euo pipefail
-packages=(build-essential cmake pkg-config libncurses-dev libtelnet-dev libgtest-dev googletest
-          libbenchmark-dev clang libclang-rt-dev telnet tmux python3)
+build=(build-essential cmake pkg-config libncurses-dev libtelnet-dev)
+case "${1:-test}" in
+  demo) packages=("${build[@]}") ;;
+  package) packages=("${build[@]}" dpkg-dev) ;;
+  test) packages=("${build[@]}" libgtest-dev googletest libbenchmark-dev clang libclang-rt-dev telnet tmux python3
+                  socat systemd groff-base man-db) ;;
+  *) echo "usage: deps.sh [demo|package|test]" >&2; exit 2 ;;
+esac
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
@@ -14,7 +23,7 @@ if [ "$(id -u)" -eq 0 ]; then
   apt-get update -qq
   apt-get install -y -qq "${missing[@]}"
 else
-  echo "Missing build packages. Install them with:" >&2
+  echo "Missing packages. Install them with:" >&2
   echo "  sudo apt-get install ${missing[*]}" >&2
   exit 1
 fi

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds everything with warnings as errors and runs every test, then does
-# the same under AddressSanitizer and UndefinedBehaviorSanitizer.
+# the same under AddressSanitizer and UndefinedBehaviorSanitizer, then runs
+# the fuzz targets briefly.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/deps.sh
@@ -19,6 +20,10 @@ for variant in release sanitize; do
   echo "== tests ($variant)"
   (cd "$dir" && ctest --output-on-failure -j "$jobs")
 done
+# The fuzz targets, built with clang, each run over its seed corpus for a few
+# seconds: a target that no longer builds or fails at once fails the run.
+echo "== fuzz targets"
+bash scripts/fuzz.sh "${OSTLIN_FUZZ_SECONDS:-5}"
 after=$(tree_state)
 if [ "$before" != "$after" ]; then
   echo "The test run left files in the source tree:" >&2

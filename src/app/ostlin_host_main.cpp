@@ -8,6 +8,8 @@
 
 #include "court/court_day_state.h"
 #include "door/player_file.h"
+#include "app/host_admin.h"
+#include "app/host_watch.h"
 #include "app/sample_host.h"
 #include "platform/dos_files.h"
 #include "platform/posix_platform.h"
@@ -23,7 +25,15 @@ int usage() {
                  "       ostlin-host player DIR N    print record N of DIR's PLAYER.DAT\n"
                  "       ostlin-host day DIR         print the court's day records (OSTLIN.DAT)\n"
                  "       ostlin-host board DIR       print the inn's conversation board (TALK.DAT)\n"
-                 "DIR may be the LORD or module directory, or a sample host made by init.\n";
+                 "       ostlin-host check DIR [N]   check the install for node N (default 1)\n"
+                 "       ostlin-host board DIR clear       empty the board\n"
+                 "       ostlin-host board DIR remove K    remove the board's K-th entry\n"
+                 "       ostlin-host day DIR reset [N]     start a fresh day for record N, or for all\n"
+                 "       ostlin-host log DIR         print the session log (OSTLIN.LOG)\n"
+                 "       ostlin-host who DIR         list the sessions running in DIR\n"
+                 "       ostlin-host watch DIR N     show node N's console here and type for it (Ctrl-] leaves)\n"
+                 "DIR may be the LORD or module directory, or a sample host made by init;\n"
+                 "check, the board's and the day's changes and log want the module directory.\n";
     return 2;
 }
 
@@ -79,8 +89,18 @@ int board(const std::string& dir) {
     ostlin::DosFile file;
     try {
         file.open(fs, path, ostlin::DosFile::kTextRead);
-        std::cout << "Conversation board " << fs.resolve(path) << "\n";
-        for (int number = 1; !file.atEnd(); ++number) std::printf("  %3d  %s\n", number, file.readLine().c_str());
+        std::vector<std::string> lines;
+        while (!file.atEnd()) lines.push_back(file.readLine());
+        const std::vector<std::size_t> starts = ostlin::admin::boardEntryStarts(lines);
+        std::cout << "Conversation board " << fs.resolve(path) << "\n"
+                  << "  line  entry\n";
+        std::size_t entry = 0;
+        for (std::size_t i = 0; i < lines.size(); ++i) {
+            const bool starts_entry = entry < starts.size() && starts[entry] == i;
+            if (starts_entry) ++entry;
+            std::printf("  %4zu  %5s  %s\n", i + 1, starts_entry ? std::to_string(entry).c_str() : "",
+                        lines[i].c_str());
+        }
     } catch (const ostlin::DosError& e) {
         std::cerr << "ostlin-host: cannot read " << fs.resolve(path) << ": DOS error " << e.number() << "\n";
         return 1;
@@ -116,16 +136,21 @@ std::vector<std::pair<std::string, std::string>> fieldsOf(const PlayerRecord& r)
     return fields;
 }
 
-int player(const std::string& dir, const std::string& numberText) {
-    int number = 0;
+// A number of 1 or more, or 0 after saying why not.
+int positive(const std::string& text, const char* what) {
     try {
         std::size_t used = 0;
-        number = std::stoi(numberText, &used);
-        if (used != numberText.size() || number < 1) throw std::invalid_argument("range");
+        const int number = std::stoi(text, &used);
+        if (used == text.size() && number >= 1) return number;
     } catch (const std::exception&) {
-        std::cerr << "ostlin-host: record number must be 1 or more, not \"" << numberText << "\"\n";
-        return 2;
     }
+    std::cerr << "ostlin-host: " << what << " must be 1 or more, not \"" << text << "\"\n";
+    return 0;
+}
+
+int player(const std::string& dir, const std::string& numberText) {
+    const int number = positive(numberText, "record number");
+    if (number == 0) return 2;
     ostlin::DosFileSystem fs(dir);
     const std::string path = findIn(fs, "PLAYER.DAT", "lord");
     if (path.empty()) {
@@ -163,6 +188,23 @@ int main(int argc, char** argv) {
         if (args.size() == 3 && args[0] == "player") return player(args[1], args[2]);
         if (args.size() == 2 && args[0] == "day") return day(args[1]);
         if (args.size() == 2 && args[0] == "board") return board(args[1]);
+        if ((args.size() == 2 || args.size() == 3) && args[0] == "check") {
+            const int node = args.size() == 3 ? positive(args[2], "node") : 1;
+            return node == 0 ? 2 : ostlin::admin::checkInstall(args[1], node);
+        }
+        if (args.size() == 3 && args[0] == "board" && args[2] == "clear") return ostlin::admin::clearBoard(args[1]);
+        if (args.size() == 4 && args[0] == "board" && args[2] == "remove") {
+            const int entry = positive(args[3], "entry number");
+            return entry == 0 ? 2 : ostlin::admin::removeBoardEntry(args[1], entry);
+        }
+        if ((args.size() == 3 || args.size() == 4) && args[0] == "day" && args[2] == "reset") {
+            if (args.size() == 3) return ostlin::admin::resetDays(args[1], std::nullopt);
+            const int record = positive(args[3], "record number");
+            return record == 0 ? 2 : ostlin::admin::resetDays(args[1], record);
+        }
+        if (args.size() == 2 && args[0] == "log") return ostlin::admin::printSessionLog(args[1]);
+        if (args.size() == 2 && args[0] == "who") return ostlin::hostWho(args[1]);
+        if (args.size() == 3 && args[0] == "watch") return ostlin::hostWatch(args[1], args[2]);
     } catch (const std::exception& e) {
         std::cerr << "ostlin-host: " << e.what() << "\n";
         return 1;

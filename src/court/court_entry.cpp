@@ -12,13 +12,15 @@
 
 namespace ostlin {
 
-int runProgram(Platform& platform, DosFileSystem fileSystem, std::string_view commandLine) {
+std::string runProgram(Platform& platform, DosFileSystem fileSystem, std::string_view commandLine) {
     CourtSession court(platform, std::move(fileSystem));
     Session& s = court.s;
-    s.ctx.doorName = "Ostlin's Court";
-    s.ctx.doorVersion = "v2.0";
+    s.ctx.doorName = kDoorName;
+    s.ctx.doorVersion = kDoorVersion;
+    bool started = false;
     try {
         startSession(s, commandLine);
+        started = true;
         try {
             court.gameWord = "Ostlin";
             loadCourtDay(court);
@@ -34,7 +36,7 @@ int runProgram(Platform& platform, DosFileSystem fileSystem, std::string_view co
         }
     } catch (const SessionEnded&) {
     }
-    return 0;
+    return started ? std::string() : s.outcome.errorMessage;
 }
 
 }  // namespace ostlin

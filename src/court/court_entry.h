@@ -1,6 +1,7 @@
 // The program's entry: names the door, starts the session and runs the court.
 #pragma once
 
+#include <string>
 #include <string_view>
 
 #include "platform/dos_files.h"
@@ -8,7 +9,12 @@
 
 namespace ostlin {
 
-// Runs one whole session on the platform; returns the exit status (always 0).
-int runProgram(Platform& platform, DosFileSystem fileSystem, std::string_view commandLine);
+inline constexpr std::string_view kDoorName = "Ostlin's Court";
+inline constexpr std::string_view kDoorVersion = "v2.0";
+
+// Runs one whole session on the platform. Returns the fatal message of a
+// start-up that did not finish, "" otherwise; the program's exit status is
+// always 0.
+std::string runProgram(Platform& platform, DosFileSystem fileSystem, std::string_view commandLine);
 
 }  // namespace ostlin

@@ -9,6 +9,7 @@
 #include "door/file_access.h"
 #include "door/session_exit.h"
 #include "door/session_guards.h"
+#include "door/session_notice.h"
 #include "term/colour_text.h"
 #include "term/local_writer.h"
 #include "term/screen_control.h"
@@ -88,6 +89,7 @@ void waitForKey(Session& s, std::string& key, int idleReference) {
         checkLine(s);
         drawStatusLine(s);
         updateMinutesLeft(s);
+        announceMinutesLeft(s);
         if (s.ctx.minutesLeft < kMinMinutes) guardExit(s, GuardReason::TimeExpired);
         if (s.ctx.minutesLeft <= idleReference - kIdleMinutes) guardExit(s, GuardReason::KeyboardTimeOut);
         key = takeKey(s);

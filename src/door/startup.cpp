@@ -11,6 +11,7 @@
 #include "door/open_port.h"
 #include "door/player_file.h"
 #include "door/session_guards.h"
+#include "door/session_notice.h"
 #include "term/colour_text.h"
 #include "term/local_writer.h"
 #include "term/screen_control.h"
@@ -46,15 +47,37 @@ int leadingDigits(std::string_view text) {
     return value;
 }
 
+// Where the module directory ends in `text`, the text behind "/CP": at the
+// first "/N" that begins a word, so a path such as /srv/bbs/Nodes/court is
+// read as written; with none, at the first "/N" at all (one glued to the
+// path). npos when the text holds no "/N".
+std::size_t pathEnd(std::string_view text) {
+    if (const std::size_t blank = text.find(" /N"); blank != std::string_view::npos) return blank + 1;
+    return text.find("/N");
+}
+
 // The text behind "/CP", up to the command line's last character, cut at the
-// first "/N" together with the one character in front of it.
+// "/N" that ends the path together with the one character in front of it.
 std::optional<std::string> moduleDirFrom(const std::string& line) {
     const std::size_t start = line.find("/CP") + 3;
     if (line.size() < start + 1) return std::nullopt;
     const std::string text = line.substr(start, line.size() - 1 - start);
-    const std::size_t cut = text.find("/N");
+    const std::size_t cut = pathEnd(text);
     if (cut == std::string::npos || cut < 1) return std::nullopt;
     return text.substr(0, cut - 1);
+}
+
+// The command line with the module directory's text blanked out, so the
+// other switches are found only outside the path.
+std::string outsideThePath(const std::string& line) {
+    const std::size_t cp = line.find("/CP");
+    if (cp == std::string::npos || line.size() < cp + 4) return line;
+    const std::size_t start = cp + 3;
+    const std::size_t cut = pathEnd(std::string_view(line).substr(start, line.size() - 1 - start));
+    const std::size_t length = cut == std::string::npos ? line.size() - 1 - start : cut;
+    std::string switches = line;
+    switches.replace(start, length, length, ' ');
+    return switches;
 }
 
 std::string commandLineText(std::string_view commandLine) {
@@ -91,14 +114,15 @@ CommandLineSwitches parseCommandLine(std::string_view commandLine) {
     CommandLineSwitches switches;
     switches.hasPath = holds(line, "/CP");
     if (switches.hasPath) switches.moduleDir = moduleDirFrom(line);
-    if (const auto n = line.find("/N"); n != std::string::npos) {
-        switches.node = static_cast<std::int16_t>(leadingDigits(line.substr(n + 2, 2)));
+    const std::string outside = outsideThePath(line);
+    if (const auto n = outside.find("/N"); n != std::string::npos) {
+        switches.node = static_cast<std::int16_t>(leadingDigits(outside.substr(n + 2, 2)));
     }
-    if (const auto hs = line.find("/HS"); hs != std::string::npos) {
-        switches.handshake = static_cast<std::int16_t>(leadingDigits(line.substr(hs + 3, 1)));
+    if (const auto hs = outside.find("/HS"); hs != std::string::npos) {
+        switches.handshake = static_cast<std::int16_t>(leadingDigits(outside.substr(hs + 3, 1)));
     }
-    switches.statsStatusLine = holds(line, "/DB");
-    switches.fixedCrtPort = holds(line, "/M");
+    switches.statsStatusLine = holds(outside, "/DB");
+    switches.fixedCrtPort = holds(outside, "/M");
     return switches;
 }
 
@@ -130,9 +154,11 @@ void startSession(Session& s, std::string_view commandLine) {
     readDropFile(s);
     readNodeFile(s);
     loadAndCheckPlayer(s);
+    announceSession(s);
 
     if (s.ctx.commPort != 0) {
         openPort(s);
+        announceSession(s);
         probeAnsi(s);
     } else {
         s.ctx.local = 1;

@@ -146,7 +146,11 @@ std::string DosFileSystem::driveRoot(char letter) const {
     const std::string name = std::string("OSTLIN_DRIVE_") + upperLetter(letter);
     const char* value = std::getenv(name.c_str());
     if (value == nullptr || *value == '\0') return "/";
-    return value;
+    // A setting written with a closing slash names the same directory; kept,
+    // the slash would make ".." on that drive stay where it is.
+    std::string root = value;
+    while (root.size() > 1 && root.back() == '/') root.pop_back();
+    return root;
 }
 
 std::string DosFileSystem::resolve(std::string_view dosPath) const {

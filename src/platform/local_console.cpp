@@ -379,4 +379,6 @@ std::unique_ptr<Console> consoleOnTerminal() {
     return cursesOn(stdin, stdout, false);
 }
 
+bool sysopTerminalOnStderr() { return isatty(STDERR_FILENO) == 1 && !callerOnStdio(); }
+
 }  // namespace ostlin

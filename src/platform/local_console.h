@@ -36,4 +36,8 @@ std::unique_ptr<Console> makeLocalConsole();
 // they are not a terminal.
 std::unique_ptr<Console> consoleOnTerminal();
 
+// Standard error is a terminal, and not the caller's (a caller on stdio owns
+// the terminal the program runs in).
+bool sysopTerminalOnStderr();
+
 }  // namespace ostlin

@@ -1,6 +1,7 @@
 // The services of the PC and its BIOS that the door relies on, as interfaces:
 // clock, local console (keyboard, speaker, presenter), serial driver layer,
-// random source, and the one blocking wait of the program.
+// random source, the one blocking wait of the program, and what a session
+// tells the sysop's tools.
 #pragma once
 
 #include <chrono>
@@ -92,6 +93,17 @@ public:
     virtual void attendDuringOpen(Console* /*console*/) {}
 };
 
+// What a running session tells the sysop's tools about itself.
+struct SessionFacts {
+    std::string moduleDir;  // the POSIX path of the module directory
+    int node = 0;
+    std::string playerName;
+    int minutesLeft = 0;
+    std::string started;   // "yyyy-mm-dd hh:mm:ss"
+    std::string endpoint;  // the caller's endpoint ("local", "fd:3", "listen:127.0.0.1:2323")
+    bool operator==(const SessionFacts&) const = default;
+};
+
 // The random generator behind the court's dice.
 class RandomSource {
 public:
@@ -122,6 +134,9 @@ public:
     // The line's owner has asked the session to end (a hangup or stop
     // signal): the session ends as if the carrier were lost.
     virtual bool stopRequested() = 0;
+    // Tells the sysop's tools about the session; the first call also starts
+    // serving the console to them (ostlin-host who and watch).
+    virtual void publishSession(const SessionFacts& /*facts*/) {}
 
 private:
     VideoMemory video_;

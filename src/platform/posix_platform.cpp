@@ -7,6 +7,7 @@
 #include <array>
 #include <ctime>
 
+#include "platform/console_address.h"
 #include "platform/local_console.h"
 #include "platform/serial_driver.h"
 #include "platform/stop_signals.h"
@@ -37,7 +38,7 @@ std::int64_t SystemClock::steadyMs() {
 }
 
 PosixPlatform::PosixPlatform(std::unique_ptr<Console> console, std::unique_ptr<SerialDriver> serial)
-    : console_(std::move(console)), serial_(std::move(serial)) {
+    : console_(std::make_unique<ServedConsole>(std::move(console))), serial_(std::move(serial)) {
     installStopSignals();
     serial_->attendDuringOpen(console_.get());
 }
@@ -65,6 +66,13 @@ void PosixPlatform::waitForInput(std::chrono::milliseconds timeout) {
     long long ms = timeout.count();
     if (serial_->carrierNeedsPolling()) ms = std::min(ms, kCarrierCheckMs);
     pollInputs(static_cast<int>(std::max(0LL, ms)));
+}
+
+// A socket that cannot be had (a live session on the node, a directory
+// that refuses it) leaves the session unwatched; it never fails the session.
+void PosixPlatform::publishSession(const SessionFacts& facts) {
+    console_->serve(consoleSocketPath(facts.moduleDir, facts.node), video());
+    console_->publish(facts);
 }
 
 // Ends when a key arrives that was not already waiting at the start, or at a

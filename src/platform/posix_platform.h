@@ -1,11 +1,13 @@
 // The real platform on a POSIX host: the system clock, the terminal console,
-// the serial endpoints, and a wait that sleeps in poll().
+// the serial endpoints, a wait that sleeps in poll(), and the console served
+// to the sysop's tools.
 #pragma once
 
 #include <memory>
 #include <random>
 
 #include "platform/platform.h"
+#include "platform/served_console.h"
 
 namespace ostlin {
 
@@ -37,6 +39,7 @@ public:
     void waitForInput(std::chrono::milliseconds timeout) override;
     void pause(int seconds) override;
     bool stopRequested() override;
+    void publishSession(const SessionFacts& facts) override;
 
 private:
     // Sleeps in poll() on the console's and the caller's descriptors.
@@ -44,7 +47,7 @@ private:
 
     SystemClock clock_;
     StandardRandom random_;
-    std::unique_ptr<Console> console_;
+    std::unique_ptr<ServedConsole> console_;
     std::unique_ptr<SerialDriver> serial_;
 };
 

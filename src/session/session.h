@@ -26,6 +26,8 @@ struct Session {
     // The carrier-lost handler, installed when the serial channel is opened;
     // run by the serial operations as soon as the driver raises the event.
     void (*carrierLostHandler)(Session&) = nullptr;
+    // What the session last told the sysop's tools about itself.
+    SessionFacts published;
 };
 
 // What a session's end does with the player: write the record and the drop

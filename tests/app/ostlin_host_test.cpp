@@ -100,7 +100,8 @@ TEST(OstlinHost, DayAndBoardPrintTheCourtsFiles) {
 
     const test::RunResult board = test::runOstlinHost({"board", dir / "court"});
     ASSERT_EQ(board.exitStatus, 0) << board.output;
-    EXPECT_NE(board.output.find("    1  `%Thorne:\n    2  Well met, all!\n"), std::string::npos) << board.output;
+    EXPECT_NE(board.output.find("     1      1  `%Thorne:\n     2         Well met, all!\n"), std::string::npos)
+        << board.output;
 }
 
 TEST(OstlinHost, BadRequestsFailWithAMessage) {

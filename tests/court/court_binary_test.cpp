@@ -1,9 +1,12 @@
 // The built ostlin with a remote caller on a socket: a whole visit of every
 // place with the host's files checked afterwards, and eight nodes adding to
-// the conversation board at the same moment.
+// the conversation board at the same moment, with and without the sysop
+// clearing it meanwhile.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <iterator>
+#include <map>
 #include <memory>
 #include <regex>
 #include <set>
@@ -14,6 +17,7 @@
 #include "session/basic_text.h"
 #include "door/player_file.h"
 #include "platform/posix_platform.h"
+#include "support/child_process.h"
 
 namespace ostlin::test {
 namespace {
@@ -36,63 +40,49 @@ std::optional<long> figureIn(const std::string& text, const std::string& pattern
 
 std::string today() { return dayDateText(SystemClock().now()); }
 
+// A prompt the caller waits for, the key it then sends, and the name under
+// which what arrived up to the prompt is kept, for the steps whose outcome
+// the dice decide.
+struct VisitStep {
+    std::string prompt;
+    std::string key;
+    std::string keep = {};
+};
+
+const VisitStep kWholeVisit[] = {
+    // The title, the court, the marketplace: five gems and the horse sold.
+    {kWish, "e"}, {kWish, "M"}, {kWish, "E"}, {kWish, "G"}, {kWish, "b"}, {kPress, " "},
+    {kWish, "H"}, {kWish, "S"}, {"Here's your 30000 gold.", ""}, {kPress, " "}, {kWish, "Q"},
+    {kWish, "F"}, {kWish, "Q"}, {kWish, "Y"}, {kPress, " "}, {kWish, "Q"}, {kWish, "Q"},
+    // The inn: a word on the board, then a flirt.
+    {kWish, "I"}, {kWish, "C"}, {"ontinue", "A"}, {"^\r\n", "Hello from Thorne\r"}, {kWish, "F"},
+    {"What do you do to her, ", "W"}, {kPress, " ", "flirt"}, {kWish, "Q"},
+    // The temple: the chant, the tuba and an obscene scream.
+    {kWish, "T"}, {kWish, "C"}, {kPress, " ", "chant"}, {kWish, "P"}, {"Play which instrument, ", "T"},
+    {kPress, " ", "tuba"}, {kWish, "S"}, {kWish, "O"}, {kPress, " ", "scream"}, {kWish, "Q"}, {kWish, "Q"},
+};
+
 TEST(CourtBinary, AWholeVisitWritesBackExactlyTheChangesMade) {
-    TempDir dir;
-    SampleHostOptions options;
-    options.playerIndex = kThorne;  // level 12, 72017 gold, 12 gems, a horse, charm 9
-    options.port = 1;
-    const SampleHostPaths paths = writeSampleHost(dir.path(), options);
+    const TestHost host(kThorne);  // level 12, 72017 gold, 12 gems, a horse, charm 9
+    const SampleHostPaths& paths = host.paths();
     const std::string playerFile = readFile(paths.playerFile);
     PlayerRecord expected = decodePlayer(playerFile.substr(0, 21), playerFile.substr(21, kRecordLength - 21));
 
     DoorCaller caller(paths.courtDir, paths.commandLine, environmentOf(paths));
     ASSERT_TRUE(caller.expect("\x1b[6n"));
     caller.send("\x1b[24;80R");
-    // The title, the court, the marketplace: five gems and the horse sold.
-    ASSERT_TRUE(caller.answer(kWish, "e"));
-    ASSERT_TRUE(caller.answer(kWish, "M"));
-    ASSERT_TRUE(caller.answer(kWish, "E"));
-    ASSERT_TRUE(caller.answer(kWish, "G"));
-    ASSERT_TRUE(caller.answer(kWish, "b"));
-    ASSERT_TRUE(caller.answer(kPress, " "));
-    ASSERT_TRUE(caller.answer(kWish, "H"));
-    ASSERT_TRUE(caller.answer(kWish, "S"));
-    ASSERT_TRUE(caller.answer("Here's your 30000 gold.", ""));
-    ASSERT_TRUE(caller.answer(kPress, " "));
-    ASSERT_TRUE(caller.answer(kWish, "Q"));
-    ASSERT_TRUE(caller.answer(kWish, "F"));
-    ASSERT_TRUE(caller.answer(kWish, "Q"));
-    ASSERT_TRUE(caller.answer(kWish, "Y"));
-    ASSERT_TRUE(caller.answer(kPress, " "));
-    ASSERT_TRUE(caller.answer(kWish, "Q"));
-    ASSERT_TRUE(caller.answer(kWish, "Q"));
-    // The inn: a word on the board, then a flirt.
-    ASSERT_TRUE(caller.answer(kWish, "I"));
-    ASSERT_TRUE(caller.answer(kWish, "C"));
-    ASSERT_TRUE(caller.answer("ontinue", "A"));
-    ASSERT_TRUE(caller.answer("^\r\n", "Hello from Thorne\r"));
-    ASSERT_TRUE(caller.answer(kWish, "F"));
-    ASSERT_TRUE(caller.answer("What do you do to her, ", "W"));
-    ASSERT_TRUE(caller.answer(kPress, " "));
-    const std::string flirt = plainText(caller.lastStretch());
-    ASSERT_TRUE(caller.answer(kWish, "Q"));
-    // The temple: the chant, the tuba and an obscene scream.
-    ASSERT_TRUE(caller.answer(kWish, "T"));
-    ASSERT_TRUE(caller.answer(kWish, "C"));
-    ASSERT_TRUE(caller.answer(kPress, " "));
-    const std::string chant = plainText(caller.lastStretch());
-    ASSERT_TRUE(caller.answer(kWish, "P"));
-    ASSERT_TRUE(caller.answer("Play which instrument, ", "T"));
-    ASSERT_TRUE(caller.answer(kPress, " "));
-    const std::string tuba = plainText(caller.lastStretch());
-    ASSERT_TRUE(caller.answer(kWish, "S"));
-    ASSERT_TRUE(caller.answer(kWish, "O"));
-    ASSERT_TRUE(caller.answer(kPress, " "));
-    const std::string scream = plainText(caller.lastStretch());
-    ASSERT_TRUE(caller.answer(kWish, "Q"));
-    ASSERT_TRUE(caller.answer(kWish, "Q"));
+    std::map<std::string, std::string> kept;
+    for (std::size_t i = 0; i < std::size(kWholeVisit); ++i) {
+        const VisitStep& step = kWholeVisit[i];
+        ASSERT_TRUE(caller.answer(step.prompt, step.key)) << "step " << i + 1 << " never saw " << step.prompt;
+        if (!step.keep.empty()) kept[step.keep] = plainText(caller.lastStretch());
+    }
     ASSERT_TRUE(caller.expect("Returning to LORD..."));
     ASSERT_TRUE(caller.exitedCleanly());
+    const std::string& flirt = kept["flirt"];
+    const std::string& chant = kept["chant"];
+    const std::string& tuba = kept["tuba"];
+    const std::string& scream = kept["scream"];
 
     // What the screens said happened is exactly what the files hold.
     expected.gold += -60000 + 30000;
@@ -133,13 +123,16 @@ TEST(CourtBinary, AWholeVisitWritesBackExactlyTheChangesMade) {
     EXPECT_EQ(readFile(paths.courtDir + "/OSTLIN.DAT"), encodeDayRecord(day, 1, "Ostlin", today()));
     EXPECT_EQ(readFile(paths.courtDir + "/TALK.DAT"), "`%Thorne:\r\nHello from Thorne\r\n");
     EXPECT_FALSE(pathExists(paths.courtDir + "/ZIVIRU.ERR")) << readFile(paths.courtDir + "/ZIVIRU.ERR");
+    const std::string log = readFile(paths.courtDir + "/OSTLIN.LOG");
+    EXPECT_TRUE(std::regex_match(log, std::regex("\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d\t1\tThorne\t\\d+\tquit\n")))
+        << log;
 }
 
 // Eight players on eight nodes of one host.
-SampleHostPaths writeEightNodeHost(const std::string& dir) {
+void writeEightNodeHost(const TestHost& host) {
+    const SampleHostPaths& paths = host.paths();
     SampleHostOptions options;
     options.port = 1;
-    const SampleHostPaths paths = writeSampleHost(dir, options);
     std::string players;
     for (int i = 0; i < 8; ++i) {
         PlayerRecord p = samplePlayers()[static_cast<std::size_t>(i % 6)].record;
@@ -156,12 +149,10 @@ SampleHostPaths writeEightNodeHost(const std::string& dir) {
                   "Node " + std::to_string(i + 1) + "\r\nPORT 4\r\n");
     }
     writeFile(paths.playerFile, players);
-    return paths;
 }
 
-TEST(CourtBinary, EightNodesAddingAtOnceLeaveEightWholeEntries) {
-    TempDir dir;
-    const SampleHostPaths paths = writeEightNodeHost(dir.path());
+// A caller on each of the eight nodes, at the board's line for a new entry.
+std::vector<std::unique_ptr<DoorCaller>> callersAtTheBoard(const SampleHostPaths& paths) {
     std::vector<std::unique_ptr<DoorCaller>> callers;
     for (int node = 1; node <= 8; ++node) {
         std::string commandLine = paths.commandLine;
@@ -171,16 +162,46 @@ TEST(CourtBinary, EightNodesAddingAtOnceLeaveEightWholeEntries) {
     // Each terminal answers its probe at once; then every caller goes to the
     // inn's board and asks to add.
     for (auto& caller : callers) {
-        ASSERT_TRUE(caller->expect("\x1b[6n"));
+        EXPECT_TRUE(caller->expect("\x1b[6n"));
         caller->send("\x1b[24;80R");
     }
     for (auto& caller : callers) {
-        ASSERT_TRUE(caller->answer(kWish, "E"));
-        ASSERT_TRUE(caller->answer(kWish, "I"));
-        ASSERT_TRUE(caller->answer(kWish, "C"));
-        ASSERT_TRUE(caller->answer("ontinue", "A"));
-        ASSERT_TRUE(caller->expect("^\r\n"));
+        EXPECT_TRUE(caller->answer(kWish, "E"));
+        EXPECT_TRUE(caller->answer(kWish, "I"));
+        EXPECT_TRUE(caller->answer(kWish, "C"));
+        EXPECT_TRUE(caller->answer("ontinue", "A"));
+        EXPECT_TRUE(caller->expect("^\r\n"));
     }
+    return callers;
+}
+
+// The board's lines when it is whole: every line ends in CR LF and every
+// entry is a speaker with the words that speaker typed.
+std::optional<std::vector<std::string>> wholeBoard(const std::string& board) {
+    std::vector<std::string> lines;
+    for (std::size_t at = 0; at < board.size();) {
+        const std::size_t end = board.find("\r\n", at);
+        if (end == std::string::npos) return std::nullopt;
+        lines.push_back(board.substr(at, end - at));
+        at = end + 2;
+    }
+    if (lines.size() % 2 != 0) return std::nullopt;
+    const std::string words = "Words of node ";
+    for (std::size_t i = 0; i < lines.size(); i += 2) {
+        const bool sysop = lines[i] == "`%Sysop:" && lines[i + 1] == "Welcome";
+        const bool caller = lines[i + 1].starts_with(words) &&
+                            lines[i] == "`%Caller" + lines[i + 1].substr(words.size()) + ":";
+        if (!sysop && !caller) return std::nullopt;
+    }
+    return lines;
+}
+
+TEST(CourtBinary, EightNodesAddingAtOnceLeaveEightWholeEntries) {
+    const TestHost host(kThorne);
+    writeEightNodeHost(host);
+    const SampleHostPaths& paths = host.paths();
+    const std::vector<std::unique_ptr<DoorCaller>> callers = callersAtTheBoard(paths);
+    ASSERT_FALSE(HasFailure());
     // All eight lines are typed at the same moment.
     for (std::size_t i = 0; i < callers.size(); ++i) {
         callers[i]->send("Words of node " + std::to_string(i + 1) + "\r");
@@ -210,6 +231,47 @@ TEST(CourtBinary, EightNodesAddingAtOnceLeaveEightWholeEntries) {
     }
     EXPECT_EQ(nodes, (std::set<int>{1, 2, 3, 4, 5, 6, 7, 8}));
     EXPECT_FALSE(pathExists(paths.courtDir + "/TALK.TMP"));
+}
+
+// The sysop clears the board eight times while the eight lines go in: every
+// look at the board, during and after, finds it whole.
+TEST(CourtBinary, ClearingTheBoardWhileEightNodesAddLeavesItWhole) {
+    const TestHost host(kThorne);
+    writeEightNodeHost(host);
+    const SampleHostPaths& paths = host.paths();
+    const std::string boardFile = paths.courtDir + "/TALK.DAT";
+    writeFile(boardFile, "`%Sysop:\r\nWelcome\r\n");
+    const std::vector<std::unique_ptr<DoorCaller>> callers = callersAtTheBoard(paths);
+    ASSERT_FALSE(HasFailure());
+
+    std::vector<ChildProcess> clears;
+    for (std::size_t i = 0; i < callers.size(); ++i) {
+        callers[i]->send("Words of node " + std::to_string(i + 1) + "\r");
+        clears.emplace_back(ChildSpec{OSTLIN_HOST_BINARY, {"board", paths.courtDir, "clear"}, "/tmp", {}, {}});
+    }
+    int looks = 0;
+    int torn = 0;
+    const auto look = [&] {
+        ++looks;
+        if (!wholeBoard(readFile(boardFile))) ++torn;
+    };
+    for (ChildProcess& clear : clears) EXPECT_EQ(clear.wait(60, look).exitStatus, 0);
+    for (const auto& caller : callers) {
+        ASSERT_TRUE(caller->answer(kWish, "Q"));
+        ASSERT_TRUE(caller->answer(kWish, "Q"));
+        ASSERT_TRUE(caller->expect("Returning to LORD..."));
+        EXPECT_TRUE(caller->exitedCleanly());
+        look();
+    }
+    EXPECT_EQ(torn, 0) << "of " << looks << " looks";
+
+    const std::optional<std::vector<std::string>> lines = wholeBoard(readFile(boardFile));
+    ASSERT_TRUE(lines) << readFile(boardFile);
+    std::set<std::string> distinct(lines->begin(), lines->end());
+    EXPECT_EQ(distinct.size(), lines->size()) << "no entry twice";
+    EXPECT_LE(lines->size(), 16u);
+    EXPECT_FALSE(pathExists(paths.courtDir + "/TALK.TMP"));
+    EXPECT_FALSE(pathExists(paths.courtDir + "/ZIVIRU.ERR")) << readFile(paths.courtDir + "/ZIVIRU.ERR");
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // and backspace, the line editor's echo, the operator's keys, the sleep.
 #include <gtest/gtest.h>
 
+#include <sstream>
 #include <string>
 
 #include "session/basic_text.h"
@@ -94,18 +95,15 @@ TEST(GetKey, OperatorKeysChangeTheMinutesWithinLimits) {
         int scan;
         int after;
     };
-    for (const Step& step : {Step{997, 59, 999}, Step{30, 59, 35}, Step{1200, 59, 1200}, Step{30, 60, 25},
-                             Step{5, 60, 1}}) {
+    for (const Step& step : {Step{997, 59, 999}, Step{30, 59, 35}, Step{1200, 59, 1200}, Step{30, 60, 25}}) {
         SimSession t(false);
         t.s.ctx.minutesLeft = static_cast<std::int16_t>(step.before);
         t.platform.functionKey(step.scan);
         t.platform.localKey("x");
         std::string key;
-        if (step.after >= 3) {
-            getKey(t.s, key);
-            EXPECT_EQ(key, "x");
-            EXPECT_EQ(t.s.ctx.minutesLeft, step.after) << step.before << " scan " << step.scan;
-        }
+        getKey(t.s, key);
+        EXPECT_EQ(key, "x");
+        EXPECT_EQ(t.s.ctx.minutesLeft, step.after) << step.before << " scan " << step.scan;
     }
 }
 
@@ -217,6 +215,23 @@ TEST(GetKey, F4HangsUpAndWritesBack) {
     EXPECT_EQ(h.endCode, SaveCode::WriteBack);
     EXPECT_FALSE(h.platform.simSerial().dtr);
     EXPECT_NE(h.dropFile().find("\r\n35\r\n"), std::string::npos) << h.dropFile();
+}
+
+// F2 takes the minutes down to one at the least, and the wait then ends the
+// session for want of time, the one minute written back.
+TEST(GetKey, F2LeavesOneMinuteAndTheTimeRunsOut) {
+    HostSession h(remoteHost(5));
+    ASSERT_TRUE(h.started);
+    h.platform.functionKey(60);
+    h.platform.localKey("x");
+    std::string key;
+    EXPECT_FALSE(h.run([&] { getKey(h.s, key); }));
+    EXPECT_EQ(h.endCode, SaveCode::WriteBack);
+    EXPECT_NE(h.errorLog().find("Time expired! Terminating ..."), std::string::npos) << h.errorLog();
+    std::istringstream drop(h.dropFile());
+    std::string minutes;
+    for (int line = 1; line <= 5; ++line) std::getline(drop, minutes);
+    EXPECT_EQ(minutes, "1\r") << h.dropFile();
 }
 
 TEST(GetKey, LostCarrierEndsTheWait) {

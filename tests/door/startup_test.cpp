@@ -3,6 +3,7 @@
 #include "door/startup.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cctype>
 #include <iterator>
@@ -11,6 +12,7 @@
 #include "session/basic_text.h"
 #include "support/simulated_platform.h"
 #include "support/host_fixture.h"
+#include "support/temp_dir.h"
 
 namespace ostlin {
 namespace {
@@ -26,6 +28,7 @@ TEST(Startup, CommandLineForms) {
     struct Case {
         const char* name;
         std::string lead;       // in front of "/CP"
+        std::string via;        // a path, under a scratch directory, that leads to the module's directory; "" for its own
         std::string arguments;  // behind "/CP" + the module's directory
         int node;
         int handshake;
@@ -33,19 +36,29 @@ TEST(Startup, CommandLineForms) {
         int fixedCrt;
     };
     const Case cases[] = {
-        {"plain", "", " /N1", 1, 0, 0, 0},
-        {"switches", "", " /N1 /HS2 /DB /M", 1, 2, 1, 1},
-        {"lower-case switches behind blanks", "  ", " /n1 /hs3 /db", 1, 3, 1, 0},
-        {"node then more", "", " /N1/DB", 1, 0, 1, 0},
+        {"plain", "", "", " /N1", 1, 0, 0, 0},
+        {"switches", "", "", " /N1 /HS2 /DB /M", 1, 2, 1, 1},
+        {"lower-case switches behind blanks", "  ", "", " /n1 /hs3 /db", 1, 3, 1, 0},
+        {"node then more", "", "", " /N1/DB", 1, 0, 1, 0},
+        {"a path holding /Nodes/ and /mnt", "", "srv/bbs/Nodes/mnt/court", " /N1", 1, 0, 0, 0},
+        {"a path holding every switch's letters", "", "Nodes/HS7/DB/mnt/CP/court", " /N1 /HS1", 1, 1, 0, 0},
+        {"a path holding /N, with switches behind", "", "nina/court", " /N1/DB /M", 1, 0, 1, 1},
     };
     for (const Case& c : cases) {
         TestHost host;
+        test::TempDir scratch;
+        std::string moduleDir = host.paths().courtDir;
+        if (!c.via.empty()) {
+            moduleDir = scratch / c.via;
+            test::makeDirectory(moduleDir.substr(0, moduleDir.rfind('/')));
+            ASSERT_EQ(::symlink(host.paths().courtDir.c_str(), moduleDir.c_str()), 0) << c.name;
+        }
         SimPlatform platform;
         Session s = test::makeSession(platform, host);
-        const std::string line = c.lead + "/CP" + host.paths().courtDir + c.arguments;
+        const std::string line = c.lead + "/CP" + moduleDir + c.arguments;
         ASSERT_TRUE(test::startSessionReturns(s, line))
             << c.name << ": " << lastLogged(host);
-        EXPECT_EQ(s.ctx.moduleDir, upper(host.paths().courtDir)) << c.name;
+        EXPECT_EQ(s.ctx.moduleDir, upper(moduleDir)) << c.name;
         EXPECT_EQ(s.ctx.node, c.node) << c.name;
         EXPECT_EQ(s.ctx.handshake, c.handshake) << c.name;
         EXPECT_EQ(s.ctx.statsStatusLine, c.stats) << c.name;

@@ -17,6 +17,7 @@
 #include "platform/posix_platform.h"
 #include "support/child_role.h"
 #include "support/simulated_platform.h"
+#include "support/terminal_pane.h"
 #include "support/temp_dir.h"
 #include "term/colour_text.h"
 #include "term/local_writer.h"
@@ -38,37 +39,6 @@ void drawScene(Session& s) {
     s.ctx.doorVersion = fitField("v2.0", 10);
     s.ctx.minutesLeft = 42;
     drawStatusLine(s);
-}
-
-std::string utf8(char32_t c) {
-    std::string out;
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        out += static_cast<char>(0xE0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-    return out;
-}
-
-// A row of the cell buffer as the terminal should show it, trailing blanks off.
-std::string shownRow(const VideoMemory& video, int row) {
-    std::string text;
-    for (int column = 1; column <= VideoMemory::kColumns; ++column) text += utf8(cp437Glyph(video.at(row, column).ch));
-    return rtrim(text);
-}
-
-std::string command(const std::string& line) {
-    std::string out;
-    std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(line.c_str(), "r"), pclose);
-    if (!pipe) return out;
-    char buffer[4096];
-    for (std::size_t n; (n = fread(buffer, 1, sizeof buffer, pipe.get())) > 0;) out.append(buffer, n);
-    return out;
 }
 
 TEST(ConsoleGlyphs, CodePageTableIsComplete) {
@@ -149,8 +119,6 @@ const VideoMemory& expectedScene() {
     (void)drawn;
     return expected.video();
 }
-
-bool haveTmux() { return !command("command -v tmux").empty(); }
 
 TEST(ConsolePresenter, TmuxPaneShowsTheCellBuffer) {
     if (!haveTmux()) GTEST_SKIP() << "tmux is not installed";

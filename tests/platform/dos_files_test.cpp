@@ -91,6 +91,17 @@ TEST(DosFileSystem, DriveLettersMapThroughTheEnvironment) {
     EXPECT_EQ(fs.currentDirectory(), dir / "lord");
 }
 
+TEST(DosFileSystem, DriveMappedWithClosingSlashIsTheSameDirectory) {
+    TempDir dir;
+    test::makeDirectory(dir / "court");
+    ScopedEnv drive("OSTLIN_DRIVE_D", dir / "court/");
+    DosFileSystem fs("/");
+    fs.selectDrive('D');
+    EXPECT_EQ(fs.currentDirectory(), dir / "court");
+    EXPECT_EQ(fs.resolve("D:\\"), dir / "court");
+    EXPECT_EQ(fs.resolve(".."), dir.path());
+}
+
 TEST(DosFileSystem, FindFirstSeesOnlyNormalFiles) {
     TempDir dir;
     test::makeDirectory(dir / "SUB");

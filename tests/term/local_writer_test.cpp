@@ -52,7 +52,7 @@ INSTANTIATE_TEST_SUITE_P(
         WriterCase{"column 80 of row 24 wraps and scrolls", kFullWindow, "!Z", 24, 2, 7,
                    {{1, std::string(80, 'B')}, {23, std::string(79, 'X') + "!"}, {24, "Z"}}},
         WriterCase{"CR LF at the bottom scrolls", "\x1b[24;1Hlast", "\r\nnew", 24, 4, 7, {{23, "last"}, {24, "new"}}},
-        WriterCase{"ESC[;5H: the empty first parameter is not stored", "", "\x1b[;5H", 5, 1, 7, {}},
+        WriterCase{"ESC[;5H: an empty first parameter is not kept", "", "\x1b[;5H", 5, 1, 7, {}},
         WriterCase{"ESC[5;10H", "", "\x1b[5;10H", 5, 10, 7, {}},
         WriterCase{"ESC[0;0H counts as 1;1", "x", "\x1b[0;0H", 1, 1, 7, {}},
         WriterCase{"ESC[99;99H clamps to the window", "", "\x1b[99;199f", 24, 80, 7, {}},
@@ -156,12 +156,19 @@ TEST(Writer, SmallWindowKeepsTextInside) {
 
 // Whatever bytes come first, the writer recovers and draws a trailing OK
 // inside the window, never touching row 25.
-class MalformedInput : public ::testing::TestWithParam<std::string> {};
+struct MalformedCase {
+    const char* name;
+    std::string bytes;
+};
+
+void PrintTo(const MalformedCase& c, std::ostream* out) { *out << c.name; }
+
+class MalformedInput : public ::testing::TestWithParam<MalformedCase> {};
 
 TEST_P(MalformedInput, StillDrawsOk) {
     SimSession t;
     t.platform.video().putText(25, 1, "STATUS", 0x2F);
-    localWrite(t.s, GetParam());
+    localWrite(t.s, GetParam().bytes);
     localWrite(t.s, "\x1b[0m\x1b[24;1HOK");
     EXPECT_EQ(t.row(24).substr(0, 2), "OK");
     EXPECT_EQ(t.row(25), "STATUS");
@@ -172,12 +179,18 @@ TEST_P(MalformedInput, StillDrawsOk) {
 
 INSTANTIATE_TEST_SUITE_P(
     Writer, MalformedInput,
-    ::testing::Values(std::string("\x1b"), std::string("\x1b["), std::string("\x1b[1;2;3;4;5;6;7;8;9;10;11;12;13m"),
-                      std::string("\x1b[99999999999999999999H"), std::string("\x1b[;;;;;;;;;;;;;;;;;;;;;;;;H"),
-                      std::string("\x1b[\x80\xff"), std::string("\x1b[?\x1b[?"), std::string("\x1b[200A\x1b[200B"),
-                      std::string("\x1b[0;0;0;0J\x1b[K\x1b[u\x1b[s"), std::string(5000, '\t'),
-                      std::string(3000, '\n') + std::string(3000, '\b'), std::string("\x1b[12") + std::string(1, '\0'),
-                      std::string("\xff\xfe\x1b\x1b\x1b[[[")));
+    ::testing::Values(MalformedCase{"lone-esc", "\x1b"}, MalformedCase{"lone-csi", "\x1b["},
+                      MalformedCase{"13-params", "\x1b[1;2;3;4;5;6;7;8;9;10;11;12;13m"},
+                      MalformedCase{"csi-param-overflow", "\x1b[99999999999999999999H"},
+                      MalformedCase{"24-empty-params", "\x1b[;;;;;;;;;;;;;;;;;;;;;;;;H"},
+                      MalformedCase{"csi-high-bytes", "\x1b[\x80\xff"},
+                      MalformedCase{"csi-question-esc", "\x1b[?\x1b[?"},
+                      MalformedCase{"moves-past-edges", "\x1b[200A\x1b[200B"},
+                      MalformedCase{"erase-restore-save", "\x1b[0;0;0;0J\x1b[K\x1b[u\x1b[s"},
+                      MalformedCase{"5000-tabs", std::string(5000, '\t')},
+                      MalformedCase{"3000-lf-3000-bs", std::string(3000, '\n') + std::string(3000, '\b')},
+                      MalformedCase{"csi-nul", std::string("\x1b[12") + std::string(1, '\0')},
+                      MalformedCase{"ff-fe-esc-esc-esc", "\xff\xfe\x1b\x1b\x1b[[["}));
 
 }  // namespace
 }  // namespace ostlin::test

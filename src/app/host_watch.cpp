@@ -1,0 +1,142 @@
+// ostlin-host who and watch, on the door's served console.
+#include "app/host_watch.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <iostream>
+#include <map>
+#include <vector>
+
+#include "platform/console_address.h"
+#include "platform/console_client.h"
+#include "platform/local_console.h"
+
+namespace ostlin {
+
+namespace {
+
+constexpr char kDetachKey = 0x1d;  // Ctrl-]
+
+// The module directories DIR may mean: itself, and the court/ of a sample host.
+std::vector<std::string> moduleDirsOf(const std::string& dir) {
+    std::vector<std::string> dirs{dir};
+    std::error_code error;
+    if (std::filesystem::is_directory(std::filesystem::path(dir) / "court", error)) dirs.push_back(dir + "/court");
+    return dirs;
+}
+
+std::map<int, std::string> socketsOf(const std::string& dir) {
+    std::map<int, std::string> sockets;
+    for (const std::string& moduleDir : moduleDirsOf(dir)) sockets.merge(consoleSocketsOf(moduleDir));
+    return sockets;
+}
+
+const char* kNotAllowed = "refused: only the door's own user and root may attach";
+
+}  // namespace
+
+int hostWho(const std::string& dir) {
+    int listed = 0;
+    for (const auto& [node, path] : socketsOf(dir)) {
+        ConsoleConnection::Outcome outcome{};
+        std::string why;
+        const auto facts = querySessionFacts(path, outcome, why);
+        if (outcome == ConsoleConnection::Outcome::NoSession) continue;  // left by a door that was killed
+        if (listed++ == 0) std::printf("%-5s %-20s %5s  %-19s  %s\n", "node", "player", "left", "started", "caller");
+        if (!facts) {
+            std::printf("%-5d (%s)\n", node,
+                        outcome == ConsoleConnection::Outcome::NotAllowed ? "another user's session" : why.c_str());
+            continue;
+        }
+        std::printf("%-5d %-20s %5d  %-19s  %s\n", facts->node, facts->playerName.c_str(), facts->minutesLeft,
+                    facts->started.c_str(), facts->endpoint.c_str());
+    }
+    if (listed == 0) {
+        std::cerr << "ostlin-host: no session is running in " << dir << "\n";
+        return 1;
+    }
+    return 0;
+}
+
+int hostWatch(const std::string& dir, const std::string& nodeText) {
+    int node = -1;
+    try {
+        std::size_t used = 0;
+        node = std::stoi(nodeText, &used);
+        if (used != nodeText.size() || node < 0) node = -1;
+    } catch (const std::exception&) {
+    }
+    if (node < 0) {
+        std::cerr << "ostlin-host: a node number, not \"" << nodeText << "\"\n";
+        return 2;
+    }
+    const auto sockets = socketsOf(dir);
+    const auto found = sockets.find(node);
+    ConsoleConnection connection;
+    std::string why;
+    const auto outcome = found == sockets.end() ? ConsoleConnection::Outcome::NoSession
+                                                : connection.connect(found->second, why);
+    if (outcome == ConsoleConnection::Outcome::NotAllowed) {
+        std::cerr << "ostlin-host: node " << node << ": " << kNotAllowed << "\n";
+        return 1;
+    }
+    if (outcome != ConsoleConnection::Outcome::Connected) {
+        std::cerr << "ostlin-host: no session is running on node " << node << " in " << dir
+                  << (why.empty() || outcome == ConsoleConnection::Outcome::NoSession ? "" : ": " + why) << "\n";
+        return 1;
+    }
+    connection.send(FrameType::Hello, encodeHello(HelloPurpose::Watch));
+
+    // The first frame says whether the door serves us, before the terminal
+    // is taken over.
+    VideoMemory video;
+    std::optional<Frame> first;
+    for (int round = 0; round < 50 && !first; ++round) {
+        if (!connection.receive(100)) break;
+        first = connection.next();
+    }
+    if (!first || first->type == FrameType::Refused) {
+        std::cerr << "ostlin-host: node " << node << ": "
+                  << (first ? "refused: " + first->body : std::string("the session did not answer")) << "\n";
+        return 1;
+    }
+    if (first->type != FrameType::Screen || !decodeScreen(first->body, video)) {
+        std::cerr << "ostlin-host: node " << node << ": the session's screen cannot be read\n";
+        return 1;
+    }
+    std::string ending = "the session on node " + std::to_string(node) + " has ended";
+    {
+        const auto console = consoleOnTerminal();
+        console->present(video);
+        for (;;) {
+            bool open = true;
+            while (console->keyWaiting()) {
+                const std::string key = console->readKey();
+                if (key.size() == 1 && key[0] == kDetachKey) {
+                    open = false;
+                    ending = "detached from node " + std::to_string(node) + "; the session goes on";
+                    break;
+                }
+                if (!connection.send(FrameType::Key, key)) open = false;
+            }
+            if (!open) break;
+            if (!connection.receive(-1, console->pollFd())) break;
+            bool readable = true;
+            while (const auto frame = connection.next()) {
+                readable = frame->type == FrameType::Screen    ? decodeScreen(frame->body, video)
+                           : frame->type == FrameType::Changes ? applyChanges(frame->body, video)
+                                                               : false;
+                if (!readable) break;
+            }
+            if (!readable) {
+                ending = "the session on node " + std::to_string(node) + " sent what cannot be read";
+                break;
+            }
+            console->present(video);
+        }
+    }
+    std::cout << "ostlin-host: " << ending << "\n";
+    return 0;
+}
+
+}  // namespace ostlin

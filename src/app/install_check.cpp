@@ -1,0 +1,315 @@
+// The install check: ZIVIRU.DAT and the host's files read by the door's own
+// rules (the 31-character directory fields, the drive map, the drop and node
+// file lines, the player's record, the command line's switches), each
+// problem named in one line, and the command line a host uses for a node.
+#include <cstdlib>
+#include <iostream>
+#include <vector>
+
+#include "app/host_admin.h"
+#include "door/kit_config.h"
+#include "door/node_files.h"
+#include "door/player_file.h"
+#include "door/startup.h"
+#include "platform/dos_files.h"
+#include "platform/path_access.h"
+#include "session/basic_text.h"
+#include "session/door_context.h"
+
+namespace ostlin::admin {
+
+namespace {
+
+constexpr std::int64_t kPlayerRecordLength = 236;
+
+class Report {
+public:
+    void info(const std::string& label, const std::string& text) {
+        std::cout << "  " << label << std::string(label.size() < 16 ? 16 - label.size() : 1, ' ') << text << "\n";
+    }
+    void problem(const std::string& text) {
+        std::cout << "  problem: " << text << "\n";
+        ++problems_;
+    }
+    int finish() {
+        if (problems_ == 0) {
+            std::cout << "The install is sound.\n";
+            return 0;
+        }
+        std::cout << problems_ << " problem(s) found.\n";
+        return 1;
+    }
+
+private:
+    int problems_ = 0;
+};
+
+std::string quoted(const std::string& text) { return "\"" + text + "\""; }
+
+bool isAbsolute(const std::string& path) {
+    if (!path.empty() && (path[0] == '/' || path[0] == '\\')) return true;
+    return path.size() >= 3 && path[1] == ':' && (path[2] == '\\' || path[2] == '/');
+}
+
+// How a drive letter maps, for the report.
+std::string driveNote(const std::string& path) {
+    if (path.size() < 2 || path[1] != ':') return "";
+    const std::string name = "OSTLIN_DRIVE_" + upper(path.substr(0, 1));
+    const char* value = std::getenv(name.c_str());
+    return value != nullptr ? " (" + name + "=" + value + ")" : " (" + name + " unset: the drive is /)";
+}
+
+// One directory line of ZIVIRU.DAT: its field as the door keeps it, the
+// problems of that field, and the POSIX directory it names ("" when none).
+std::string directoryLine(Report& r, const DosFileSystem& fs, int number, const std::string& what,
+                          const std::string& line) {
+    const std::string label = "ZIVIRU.DAT line " + std::to_string(number) + " (" + what + ")";
+    const std::string field = rtrim(kitDirectoryField(line));
+    const std::string written = rtrim(line);
+    const bool keptAsWritten = !written.empty() && written.back() == '\\';
+    const std::string meant = keptAsWritten ? written : upper(trim(line)) + "\\";
+    r.info(what, "line " + std::to_string(number) + " " + quoted(line) + " -> " + quoted(field) + driveNote(field));
+    if (meant.size() > kKitDirWidth) {
+        r.problem(label + " is " + std::to_string(meant.size()) + " characters with its closing backslash; the door " +
+                  "keeps " + std::to_string(kKitDirWidth) + ": " + quoted(field) +
+                  " (give the directory a drive letter: OSTLIN_DRIVE_X=/its/parent and X:\\NAME\\)");
+        return "";
+    }
+    if (keptAsWritten && field.front() == ' ') {
+        r.problem(label + " starts with blanks, which the door keeps in a line that ends in a backslash");
+        return "";
+    }
+    if (!isAbsolute(field)) {
+        r.problem(label + " " + quoted(field) + " is relative: the door would read it from whatever directory " +
+                  "the host starts it in");
+        return "";
+    }
+    const std::string resolved = fs.resolve(field);
+    if (!pathAccess(resolved).directory) {
+        r.problem(label + " " + quoted(field) + " names " + resolved + ", which is not a directory");
+        return "";
+    }
+    return resolved;
+}
+
+// A file the door reads, and writes when `write`: present, and allowed.
+bool fileUsable(Report& r, const std::string& path, bool write, const std::string& missing) {
+    const PathAccess a = pathAccess(path);
+    if (!a.exists || a.directory) {
+        r.problem(missing);
+        return false;
+    }
+    if (!a.readable || (write && !a.writable)) {
+        r.problem(path + " is not " + (write ? "readable and writable" : "readable") + " by this user");
+        return false;
+    }
+    return true;
+}
+
+// The lines of a text file as the door reads them; none on a DOS error.
+std::optional<std::vector<std::string>> textLines(const DosFileSystem& fs, const std::string& path) {
+    try {
+        DosFile file;
+        file.open(fs, path, DosFile::kTextRead);
+        std::vector<std::string> lines;
+        while (!file.atEnd()) lines.push_back(file.readLine());
+        return lines;
+    } catch (const DosError&) {
+        return std::nullopt;
+    }
+}
+
+std::int64_t playerRecords(const std::string& playerFile) {
+    const DosFileSystem fs("/");
+    return static_cast<std::int64_t>(
+        roundHalfEven(static_cast<double>(fs.fileLength(playerFile)) / static_cast<double>(kPlayerRecordLength)));
+}
+
+void checkDropFile(Report& r, const DosFileSystem& fs, const std::string& lordDir, const std::string& playerFile,
+                   int node) {
+    const std::string name = "INFO." + std::to_string(node);
+    const std::string path = fs.resolve(lordDir + "/" + name);
+    if (!fileUsable(r, path, true,
+                    "no drop file " + name + " in " + lordDir + ": LORD writes it when a player on node " +
+                        std::to_string(node) + " enters; without it the door ends at once")) {
+        return;
+    }
+    if (!pathAccess(lordDir).writable) {
+        r.problem(lordDir + " is not writable by this user: the door cannot rewrite " + name + " at the exit");
+    }
+    const std::optional<std::vector<std::string>> lines = textLines(fs, path);
+    if (!lines) {
+        r.problem("cannot read " + path);
+        return;
+    }
+    if (lines->size() < static_cast<std::size_t>(kDropFileLines)) {
+        r.problem(name + " has " + std::to_string(lines->size()) + " lines; the door reads " +
+                  std::to_string(kDropFileLines) + " and stops with \"Program error #62\"");
+        return;
+    }
+    DoorContext ctx;
+    for (int number = 1; number <= kDropFileLines; ++number) {
+        try {
+            applyDropLine(ctx, number, (*lines)[static_cast<std::size_t>(number - 1)]);
+        } catch (const DosError&) {
+            r.problem(name + " line " + std::to_string(number) + " " +
+                      quoted((*lines)[static_cast<std::size_t>(number - 1)]) +
+                      " does not fit its field: the door stops with \"Program error #6\"");
+            return;
+        }
+    }
+    r.info(name, "record " + std::to_string(ctx.playerRecordNumber) + ", player " + quoted(rtrim(ctx.dropPlayerName)) +
+                     ", " + std::to_string(ctx.minutesLeft) + " minutes, " +
+                     (ctx.commPort == 0 ? std::string("local") : "COM" + std::to_string(ctx.commPort)));
+    if (playerFile.empty()) return;
+    const std::int64_t records = playerRecords(playerFile);
+    if (ctx.playerRecordNumber < 1 || ctx.playerRecordNumber > records) {
+        r.problem(name + " names record " + std::to_string(ctx.playerRecordNumber) + ", but PLAYER.DAT holds " +
+                  std::to_string(records) + ": the door stops with \"Program error #5\"");
+        return;
+    }
+    try {
+        DosFile players;
+        players.open(fs, playerFile, DosFile::kBinaryRead, static_cast<int>(kPlayerRecordLength));
+        std::string bytes;
+        players.readRecord(ctx.playerRecordNumber, bytes);
+        const PlayerRecord p = decodePlayer(bytes.substr(0, 21), bytes.substr(21));
+        if (upper(rtrim(ctx.dropPlayerName)) != upper(rtrim(p.name))) {
+            r.problem(name + " names player " + quoted(rtrim(ctx.dropPlayerName)) + ", but record " +
+                      std::to_string(ctx.playerRecordNumber) + " of PLAYER.DAT is " + quoted(rtrim(p.name)) +
+                      ": the door ends with \"Lord PLAYER.DAT Corrupt!!!, Terminating...\"");
+        }
+    } catch (const DosError& e) {
+        r.problem("cannot read record " + std::to_string(ctx.playerRecordNumber) + " of " + playerFile +
+                  ": DOS error " + std::to_string(e.number()));
+    }
+}
+
+void checkNodeFile(Report& r, const DosFileSystem& fs, const std::string& lordDir, int node) {
+    const std::string name = "NODE" + std::to_string(node) + ".DAT";
+    const std::string path = fs.resolve(lordDir + "/" + name);
+    if (!fileUsable(r, path, false, "no node data file " + name + " in " + lordDir + ": the door ends at once")) return;
+    const std::optional<std::vector<std::string>> lines = textLines(fs, path);
+    if (!lines) {
+        r.problem("cannot read " + path);
+        return;
+    }
+    DoorContext ctx;
+    for (const std::string& line : *lines) {
+        try {
+            applyNodeLine(ctx, line);
+        } catch (const DosError&) {
+            r.problem(name + " line " + quoted(line) + " cannot be read by the door (\"Program error #6\")");
+            return;
+        }
+    }
+    r.info(name, ctx.irq == 0 ? "no PORT line: the port's usual interrupt" : "IRQ " + std::to_string(ctx.irq));
+}
+
+// The error log's place: the error-log directory when ZIVIRU1.DAT marks it.
+void checkErrorLog(Report& r, const DosFileSystem& fs, const std::string& kitDir, const std::string& moduleDir) {
+    if (!kitDir.empty() && fs.findFirst(kitDir + "/ZIVIRU1.DAT")) {
+        r.info("error log", fs.resolve(kitDir + "/ZIVIRU.ERR"));
+        if (!pathAccess(kitDir).writable) r.problem(kitDir + " is not writable by this user: errors go unlogged");
+        return;
+    }
+    r.info("error log", "ZIVIRU.ERR where the host starts the door, and in " + moduleDir +
+                            " once it has started (no ZIVIRU1.DAT in the error-log directory)");
+}
+
+// The host's command line for the node, read back by the door's own parser:
+// it must give this module directory, this node and no other switch.
+void checkCommandLine(Report& r, const DosFileSystem& fs, const std::string& moduleDir, int node,
+                      const std::string& environment) {
+    const std::string plain = "/CP" + moduleDir + " /N" + std::to_string(node);
+    const CommandLineSwitches sw = parseCommandLine(plain);
+    const bool readsBack = sw.moduleDir && fs.resolve(*sw.moduleDir) == moduleDir && sw.node == node &&
+                           sw.handshake == 0 && !sw.statsStatusLine && !sw.fixedCrtPort;
+    if (readsBack) {
+        r.info("command line", environment + "ostlin " + plain + "   (node " + std::to_string(node) + "; /N<node> for others)");
+        return;
+    }
+    std::string read = sw.moduleDir ? "module directory " + quoted(*sw.moduleDir) : "no module directory";
+    read += ", node " + std::to_string(sw.node);
+    if (sw.handshake != 0) read += ", /HS" + std::to_string(sw.handshake);
+    if (sw.statsStatusLine) read += ", /DB";
+    if (sw.fixedCrtPort) read += ", /M";
+    std::string fix;
+    std::string backslashed = moduleDir;
+    for (char& c : backslashed) c = c == '/' ? '\\' : c;
+    const std::string other = "/CP" + backslashed + " /N" + std::to_string(node);
+    const CommandLineSwitches alt = parseCommandLine(other);
+    if (alt.moduleDir && fs.resolve(*alt.moduleDir) == moduleDir && alt.node == node && alt.handshake == 0 &&
+        !alt.statsStatusLine && !alt.fixedCrtPort) {
+        const std::size_t nodeSwitch = other.rfind(" /N");
+        fix = "; with backslashes it reads right: " + environment + "ostlin '" + other.substr(0, nodeSwitch) + "'" +
+              other.substr(nodeSwitch);
+    }
+    r.problem("the command line " + plain + " is misread: the door takes " + read + fix);
+}
+
+}  // namespace
+
+int checkInstall(const std::string& dir, int node) {
+    Report r;
+    const std::string moduleDir = moduleDirOf(dir);
+    std::cout << "Checking the install in " << moduleDir << " for node " << node << "\n";
+    const DosFileSystem fs(moduleDir);
+    const PathAccess module = pathAccess(moduleDir);
+    if (!module.directory) {
+        r.problem(moduleDir + " is not a directory");
+        return r.finish();
+    }
+    if (!module.writable) {
+        r.problem(moduleDir + " is not writable by this user: the court keeps OSTLIN.DAT, TALK.DAT and OSTLIN.LOG there");
+    }
+    if (!fs.findFirst("ZIVIRU.DAT")) {
+        r.problem("no ZIVIRU.DAT in " + moduleDir +
+                  ": the door ends with \"Configfile NOT FOUND or INVALID CommandLine Parameter!!!, Terminating...\"");
+        return r.finish();
+    }
+    const std::optional<std::vector<std::string>> config = textLines(fs, "ZIVIRU.DAT");
+    if (!config) {
+        r.problem(fs.resolve("ZIVIRU.DAT") + " is not readable by this user");
+        return r.finish();
+    }
+    if (config->size() < 2) {
+        r.problem("ZIVIRU.DAT has " + std::to_string(config->size()) +
+                  " line(s); the door reads two and stops with \"Program error #62\"");
+        return r.finish();
+    }
+    const std::string lordDir = directoryLine(r, fs, 1, "LORD dir", (*config)[0]);
+    const std::string kitDir = directoryLine(r, fs, 2, "error-log dir", (*config)[1]);
+
+    std::string playerFile;
+    if (!lordDir.empty()) {
+        const std::string path = fs.resolve(lordDir + "/PLAYER.DAT");
+        if (fileUsable(r, path, true,
+                       "no PLAYER.DAT in " + lordDir +
+                           ": the door ends with \"Invalid configuration file!!!, Terminating...\"")) {
+            playerFile = path;
+            r.info("PLAYER.DAT", path + ", " + std::to_string(playerRecords(path)) + " record(s)");
+        }
+        checkDropFile(r, fs, lordDir, playerFile, node);
+        checkNodeFile(r, fs, lordDir, node);
+    }
+    checkErrorLog(r, fs, kitDir, moduleDir);
+    for (const char* name : {"OSTLIN.DAT", "TALK.DAT", "OSTLIN.LOG"}) {
+        if (fs.findFirst(name)) fileUsable(r, fs.resolve(name), true, "");
+    }
+    // The drive letters of the configuration need their mapping in the
+    // door's environment.
+    std::string environment;
+    for (const std::string& line : {(*config)[0], (*config)[1]}) {
+        const std::string field = trim(kitDirectoryField(line));
+        if (field.size() < 2 || field[1] != ':') continue;
+        const std::string name = "OSTLIN_DRIVE_" + upper(field.substr(0, 1));
+        const char* value = std::getenv(name.c_str());
+        const std::string setting = name + "=" + (value != nullptr ? value : "/") + " ";
+        if (environment.find(setting) == std::string::npos) environment += setting;
+    }
+    checkCommandLine(r, fs, moduleDir, node, environment);
+    return r.finish();
+}
+
+}  // namespace ostlin::admin

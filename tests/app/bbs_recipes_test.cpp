@@ -1,0 +1,264 @@
+// The BBS recipes of examples/, run as a sysop would run them: the systemd
+// socket unit under systemd-socket-activate and the inetd line under socat,
+// each with the real telnet client as the caller; the wrapper's door
+// commands on stdio (through socat on a pty), connecting back to a port the
+// test opened, and on a socket handed over as a descriptor. Each recipe is
+// read from its file, with the example's paths swapped for a sample host's.
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "support/caller_line.h"
+#include "support/child_process.h"
+#include "support/host_fixture.h"
+#include "support/temp_dir.h"
+
+namespace ostlin::test {
+namespace {
+
+const std::string kExamples = std::string(OSTLIN_SOURCE_DIR) + "/examples";
+const std::string kProbe = "\x1b[6n";
+const std::string kAnswer = "\x1b[24;80R";
+const std::string kTitlePrompt = "What is your wish, ";
+const std::string kFarewell = "Returning to LORD...";
+
+std::vector<std::string> wordsOf(const std::string& text) {
+    std::istringstream in(text);
+    std::vector<std::string> words;
+    for (std::string word; in >> word;) words.push_back(word);
+    return words;
+}
+
+// The lines of an example file that start with `lead`, `lead` removed.
+std::vector<std::string> linesStarting(const std::string& file, const std::string& lead) {
+    std::istringstream in(readFile(kExamples + "/" + file));
+    std::vector<std::string> found;
+    for (std::string line; std::getline(in, line);) {
+        if (line.starts_with(lead)) found.push_back(line.substr(lead.size()));
+    }
+    return found;
+}
+
+// A recipe's words with this machine's places and the BBS's placeholders
+// filled in: the wrapper from the source tree, the sample host's module
+// directory, node 1, and the port and descriptor the test chose.
+std::vector<std::string> localised(std::vector<std::string> words, const TestHost& host, int port = 0, int fd = 0) {
+    for (std::string& w : words) {
+        if (w == "/usr/local/bin/ostlin-node") w = kExamples + "/ostlin-node";
+        if (w == "/srv/bbs/court") w = host.paths().courtDir;
+        if (w == "{node}" || w == "%#") w = "1";
+        if (const auto at = w.find("{srvPort}"); at != std::string::npos) w.replace(at, 9, std::to_string(port));
+        if (const auto at = w.find("%H"); at != std::string::npos) w.replace(at, 2, std::to_string(fd));
+    }
+    return words;
+}
+
+// The words as one socat EXEC command, its address colons escaped.
+std::string socatCommand(const std::vector<std::string>& words) {
+    std::string text;
+    for (const std::string& w : words) {
+        if (!text.empty()) text += ' ';
+        for (char c : w) text += c == ':' ? std::string("\\:") : std::string(1, c);
+    }
+    return text;
+}
+
+// The door's environment as a BBS gives it: the built ostlin on the PATH.
+std::vector<std::string> doorEnvironment() {
+    return {"PATH=" + std::filesystem::path(OSTLIN_BINARY).parent_path().string() + ":/usr/bin:/bin"};
+}
+
+// A BBS-side program (a listener that starts the door per caller), ended
+// with everything it started once the test is done.
+struct Listener {
+    explicit Listener(const ChildSpec& spec) : process(spec) {}
+    ~Listener() { ::kill(-process.pid(), SIGKILL); }
+    ChildProcess process;
+};
+
+// The telnet client in a pty that plays the caller's terminal.
+struct TelnetCaller {
+    explicit TelnetCaller(int port) {
+        pid = forkpty(&terminal, nullptr, nullptr, nullptr);
+        if (pid == 0) {
+            const std::string target = std::to_string(port);
+            ::execlp("telnet", "telnet", "127.0.0.1", target.c_str(), static_cast<char*>(nullptr));
+            ::_exit(127);
+        }
+    }
+    ~TelnetCaller() {
+        ::kill(pid, SIGKILL);
+        ::waitpid(pid, nullptr, 0);
+        ::close(terminal);
+    }
+    int terminal = -1;
+    pid_t pid = -1;
+};
+
+// A whole visit by telnet: the terminal answers the position request, the
+// title comes, "q" leaves, and the door closes the connection. The door
+// does not ask this client for character mode, so it sends whole lines.
+void visitByTelnet(int port, const TestHost& host) {
+    ASSERT_TRUE(waitUntilListening(port));
+    TelnetCaller caller(port);
+    ASSERT_GE(caller.pid, 0);
+    std::string got;
+    ASSERT_TRUE(readUntil(caller.terminal, kProbe, got)) << got;
+    writeBytes(caller.terminal, kAnswer + "\r");
+    ASSERT_TRUE(readUntil(caller.terminal, kTitlePrompt, got)) << got;
+    got += readUntilQuiet(caller.terminal);
+    EXPECT_NE(got.find("\x1b[1;24r\x1b[?6h"), std::string::npos) << "the terminal's answer was taken as ANSI";
+    writeBytes(caller.terminal, "q\r");
+    std::string rest;
+    EXPECT_TRUE(readUntil(caller.terminal, "Connection closed by foreign host.", rest)) << rest;
+    EXPECT_NE(rest.find(kFarewell), std::string::npos) << rest;
+    EXPECT_TRUE(host.playerWrittenBack());
+}
+
+// A whole visit on a raw line (the BBS speaks to the caller itself).
+void visitRaw(int line, const TestHost& host) {
+    std::string got;
+    ASSERT_TRUE(readUntil(line, kProbe, got)) << got;
+    writeBytes(line, kAnswer);
+    ASSERT_TRUE(readUntil(line, kTitlePrompt, got)) << got;
+    got += readUntilQuiet(line);
+    writeBytes(line, "q");
+    const std::string rest = readToEnd(line);
+    EXPECT_NE(rest.find(kFarewell), std::string::npos) << rest;
+    EXPECT_TRUE(host.playerWrittenBack());
+}
+
+int loopbackListener(int port) {
+    const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
+    const int on = 1;
+    ::setsockopt(listener, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<std::uint16_t>(port));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || ::listen(listener, 1) != 0) {
+        ::close(listener);
+        return -1;
+    }
+    return listener;
+}
+
+int acceptWithin(int listener, int timeoutMs) {
+    pollfd p{listener, POLLIN, 0};
+    if (::poll(&p, 1, timeoutMs) != 1) return -1;
+    return ::accept(listener, nullptr, nullptr);
+}
+
+TEST(BbsRecipes, SystemdSocketUnitServesATelnetCallerOnDescriptor3) {
+    const std::string socketUnit = readFile(kExamples + "/systemd/ostlin-node1.socket");
+    ASSERT_NE(socketUnit.find("\nAccept=yes\n"), std::string::npos) << socketUnit;
+    ASSERT_NE(socketUnit.find("\nListenStream=2323\n"), std::string::npos) << socketUnit;
+    const auto exec = linesStarting("systemd/ostlin-node1@.service", "ExecStart=");
+    ASSERT_EQ(exec.size(), 1u);
+    TestHost host(kThorne);
+    host.ageHostFiles();
+    const int port = freeLoopbackPort();
+    std::vector<std::string> args{"-l", "127.0.0.1:" + std::to_string(port), "-a"};
+    for (const std::string& w : localised(wordsOf(exec[0]), host)) args.push_back(w);
+    Listener systemd({"/usr/bin/systemd-socket-activate", args, host.root(), doorEnvironment(), {}});
+    visitByTelnet(port, host);
+}
+
+TEST(BbsRecipes, InetdLineServesATelnetCallerOnStandardInput) {
+    std::vector<std::string> fields;
+    for (const std::string& line : linesStarting("inetd.conf", "")) {
+        if (!line.empty() && line[0] != '#') fields = wordsOf(line);
+    }
+    ASSERT_GE(fields.size(), 7u);
+    EXPECT_EQ(fields[0], "2323");
+    EXPECT_EQ(fields[3], "nowait");
+    TestHost host(kThorne);
+    host.ageHostFiles();
+    const int port = freeLoopbackPort();
+    // inetd's argv: the program, then its own name and arguments. socat's
+    // nofork hands the door the accepted socket itself, as inetd does.
+    const std::vector<std::string> argv = localised({fields.begin() + 5, fields.end()}, host);
+    std::vector<std::string> command{argv[0]};
+    command.insert(command.end(), argv.begin() + 2, argv.end());
+    Listener inetd({"/usr/bin/socat",
+                    {"TCP-LISTEN:" + std::to_string(port) + ",bind=127.0.0.1,reuseaddr,fork",
+                     "EXEC:" + socatCommand(command) + ",nofork"},
+                    host.root(), doorEnvironment(), {}});
+    visitByTelnet(port, host);
+}
+
+TEST(BbsRecipes, WrapperDoorCommandsServeTheirCallers) {
+    const auto commands = linesStarting("bbs-doors.txt", "    /usr/local/bin/ostlin-node");
+    ASSERT_EQ(commands.size(), 3u);
+    const auto command = [&](std::size_t i) { return wordsOf("/usr/local/bin/ostlin-node" + commands[i]); };
+    {
+        SCOPED_TRACE("stdio: the BBS runs the door on a pty and relays the caller");
+        const std::vector<std::string> words = command(0);
+        ASSERT_EQ(words.size(), 3u);
+        TestHost host(kThorne);
+        host.ageHostFiles();
+        const int port = freeLoopbackPort();
+        Listener bbs({"/usr/bin/socat",
+                      {"TCP-LISTEN:" + std::to_string(port) + ",bind=127.0.0.1,reuseaddr",
+                       "EXEC:" + socatCommand(localised(words, host)) + ",pty,raw,echo=0,setsid"},
+                      host.root(), doorEnvironment(), {}});
+        const int caller = connectLoopback(port);
+        ASSERT_GE(caller, 0);
+        visitRaw(caller, host);
+        ::close(caller);
+        EXPECT_TRUE(bbs.process.wait(30).exited);
+    }
+    {
+        SCOPED_TRACE("connect: the door connects to the port the BBS opened");
+        TestHost host(kThorne);
+        host.ageHostFiles();
+        const int port = freeLoopbackPort();
+        const int listener = loopbackListener(port);
+        ASSERT_GE(listener, 0);
+        const std::vector<std::string> words = localised(command(1), host, port);
+        ChildProcess door({words[0], {words.begin() + 1, words.end()}, host.root(), doorEnvironment(), {}});
+        const int line = acceptWithin(listener, 20'000);
+        ::close(listener);
+        ASSERT_GE(line, 0);
+        visitRaw(line, host);
+        ::close(line);
+        const RunResult run = door.wait(30);
+        EXPECT_TRUE(run.exited && run.exitStatus == 0);
+    }
+    {
+        SCOPED_TRACE("fd:%H: the caller's socket handed over as a descriptor");
+        TestHost host(kThorne);
+        host.ageHostFiles();
+        const int port = freeLoopbackPort();
+        const int listener = loopbackListener(port);
+        ASSERT_GE(listener, 0);
+        const int caller = connectLoopback(port);
+        const int handle = acceptWithin(listener, 20'000);
+        ::close(listener);
+        ASSERT_GE(handle, 0);
+        constexpr int kHandle = 5;
+        const std::vector<std::string> words = localised(command(2), host, 0, kHandle);
+        ChildProcess door({words[0], {words.begin() + 1, words.end()}, host.root(), doorEnvironment(),
+                           {{handle, kHandle}}});
+        ::close(handle);
+        visitRaw(caller, host);
+        ::close(caller);
+        const RunResult run = door.wait(30);
+        EXPECT_TRUE(run.exited && run.exitStatus == 0);
+    }
+}
+
+}  // namespace
+}  // namespace ostlin::test

@@ -1,0 +1,384 @@
+// ostlin-host watch and who against the built door with a caller on a
+// socket and no local console: the watcher's pane in tmux is the session's
+// screen, its keys are local keys, and nobody but the door's user gets in.
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <filesystem>
+#include <optional>
+#include <regex>
+#include <thread>
+
+#include "app/sample_host.h"
+#include "court/court_fixture.h"
+#include "court/door_caller.h"
+#include "platform/console_address.h"
+#include "platform/console_client.h"
+#include "session/basic_text.h"
+#include "support/run_binary.h"
+#include "support/temp_dir.h"
+#include "support/terminal_pane.h"
+
+namespace ostlin::test {
+namespace {
+
+const std::string kWish = "What is your wish, ";
+
+SampleHostPaths remoteHost(const std::string& dir, int node = 1, int player = kThorne) {
+    SampleHostOptions options;
+    options.port = 1;
+    options.node = node;
+    options.playerIndex = player;
+    return writeSampleHost(dir, options);
+}
+
+// The path of node's socket once the door serves it; "" after 10 s.
+std::string socketOf(const std::string& moduleDir, int node) {
+    for (int i = 0; i < 200; ++i) {
+        const auto sockets = consoleSocketsOf(moduleDir);
+        if (const auto found = sockets.find(node); found != sockets.end()) return found->second;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return {};
+}
+
+// A door started for a caller, past the ANSI probe, at the title's prompt.
+struct RunningDoor {
+    explicit RunningDoor(const SampleHostPaths& paths)
+        : caller(paths.courtDir, paths.commandLine,
+                 paths.driveSetting.empty() ? std::vector<std::string>{} : std::vector<std::string>{paths.driveSetting}) {
+        started = caller.expect("\x1b[6n");
+        caller.send("\x1b[24;80R");
+        started = started && caller.expect(kWish);
+    }
+    DoorCaller caller;
+    bool started = false;
+};
+
+// The session's own cell buffer, as a new watcher is sent it.
+std::optional<VideoMemory> sessionScreen(const std::string& socket) {
+    ConsoleConnection connection;
+    std::string why;
+    if (connection.connect(socket, why) != ConsoleConnection::Outcome::Connected) return std::nullopt;
+    connection.send(FrameType::Hello, encodeHello(HelloPurpose::Watch));
+    for (int round = 0; round < 100; ++round) {
+        if (!connection.receive(100)) return std::nullopt;
+        if (const auto frame = connection.next()) {
+            VideoMemory video;
+            if (frame->type != FrameType::Screen || !decodeScreen(frame->body, video)) return std::nullopt;
+            return video;
+        }
+    }
+    return std::nullopt;
+}
+
+std::string watchCommand(const std::string& dir, int node) {
+    return "env TERM=tmux-256color LANG=C.UTF-8 " + std::string(OSTLIN_HOST_BINARY) + " watch " + dir + " " +
+           std::to_string(node) + "; sleep 60";
+}
+
+// Waits until the pane shows the session's screen on all 25 rows; the
+// difference, row by row, when it never does.
+std::string paneDiffers(const TmuxPane& pane, const std::string& socket) {
+    std::string difference = "no screen from the session";
+    for (int i = 0; i < 100; ++i) {
+        const auto screen = sessionScreen(socket);
+        const std::vector<std::string> rows = pane.rows();
+        if (screen) {
+            difference.clear();
+            if (rows.size() != 25) difference = "pane has " + std::to_string(rows.size()) + " rows\n";
+            for (int row = 1; row <= 25 && rows.size() == 25; ++row) {
+                const std::string expected = shownRow(*screen, row);
+                if (rows[static_cast<std::size_t>(row - 1)] != expected) {
+                    difference += "row " + std::to_string(row) + ": pane \"" + rows[static_cast<std::size_t>(row - 1)] +
+                                  "\" session \"" + expected + "\"\n";
+                }
+            }
+            if (difference.empty()) return {};
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return difference;
+}
+
+bool paneShows(const TmuxPane& pane, const std::string& text) {
+    for (int i = 0; i < 100; ++i) {
+        for (const std::string& row : pane.rows()) {
+            if (row.find(text) != std::string::npos) return true;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return false;
+}
+
+int minutesOnStatusLine(const VideoMemory& screen) {
+    const std::string row = screen.rowText(25);
+    const std::size_t at = row.find("TimeLeft:");
+    return at == std::string::npos ? -1 : std::stoi(row.substr(at + 9));
+}
+
+TEST(HostWatch, TheWatcherShowsAndSteersAHeadlessNode) {
+    if (!haveTmux()) GTEST_SKIP() << "tmux is not installed";
+    TempDir dir;
+    const SampleHostPaths paths = remoteHost(dir.path());
+    RunningDoor door(paths);
+    ASSERT_TRUE(door.started) << door.caller.received();
+    DoorCaller& caller = door.caller;
+    const std::string socket = socketOf(paths.courtDir, 1);
+    ASSERT_FALSE(socket.empty());
+    EXPECT_EQ(std::filesystem::status(socket).permissions(),
+              std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+
+    TmuxPane first(watchCommand(dir.path(), 1), 80, 25);
+    TmuxPane second(watchCommand(dir.path(), 1), 80, 25);
+    EXPECT_EQ(paneDiffers(first, socket), "") << "title";
+    // Several screens, each shown on both watchers.
+    for (const char* key : {"e", "M", "Q"}) {
+        caller.send(key);
+        ASSERT_TRUE(caller.expect(kWish)) << key;
+        EXPECT_EQ(paneDiffers(first, socket), "") << key;
+        EXPECT_EQ(paneDiffers(second, socket), "") << key;
+    }
+
+    // A letter typed in the watcher answers the court's menu.
+    first.sendKeys("T");
+    ASSERT_TRUE(caller.expect(kWish));
+    EXPECT_NE(plainText(caller.lastStretch()).find("praying at the alter"), std::string::npos) << plainText(caller.lastStretch());
+    EXPECT_EQ(paneDiffers(first, socket), "");
+
+    // F1 in the watcher adds five minutes (less any minute the clock took).
+    const auto before = sessionScreen(socket);
+    ASSERT_TRUE(before.has_value());
+    const int minutes = minutesOnStatusLine(*before);
+    first.sendKeys("F1");
+    int raised = minutes;
+    for (int i = 0; i < 100 && raised <= minutes; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        raised = minutesOnStatusLine(*sessionScreen(socket));
+    }
+    EXPECT_GE(raised, minutes + 4);
+    EXPECT_TRUE(paneShows(first, "TimeLeft: " + std::to_string(raised)));
+
+    // Ctrl-] detaches; the caller plays on, the other watcher still sees it.
+    first.sendKeys("C-]");
+    EXPECT_TRUE(paneShows(first, "detached from node 1; the session goes on"));
+    caller.send("Q");
+    ASSERT_TRUE(caller.expect(kWish));
+    EXPECT_EQ(paneDiffers(second, socket), "");
+    caller.send("Q");
+    ASSERT_TRUE(caller.expect("Returning to LORD..."));
+    ASSERT_TRUE(caller.exitedCleanly());
+    EXPECT_TRUE(paneShows(second, "the session on node 1 has ended"));
+
+    // The time the watcher gave is in the drop file, and the socket is gone.
+    const std::string drop = readFile(paths.dropFile);
+    std::vector<std::string> lines;
+    for (std::size_t start = 0, end; (end = drop.find("\r\n", start)) != std::string::npos; start = end + 2) {
+        lines.push_back(drop.substr(start, end - start));
+    }
+    ASSERT_GE(lines.size(), 5u) << drop;
+    EXPECT_GE(std::stoi(lines[4]), minutes + 3) << drop;
+    EXPECT_TRUE(consoleSocketsOf(paths.courtDir).empty());
+}
+
+TEST(HostWatch, WhoListsTheRunningNodesWithTheirPlayers) {
+    TempDir dir;
+    remoteHost(dir.path(), 1, kThorne);
+    const SampleHostPaths node2 = remoteHost(dir.path(), 2, kSelene);
+    SampleHostPaths node1 = node2;
+    node1.commandLine = "/CP" + node2.courtDir + " /N1";
+    RunningDoor first(node1);
+    RunningDoor second(node2);
+    ASSERT_TRUE(first.started && second.started);
+    ASSERT_FALSE(socketOf(node2.courtDir, 2).empty());
+    for (const std::string& where : {dir.path(), node2.courtDir}) {
+        const RunResult who = runOstlinHost({"who", where});
+        EXPECT_EQ(who.exitStatus, 0) << who.output;
+        EXPECT_TRUE(std::regex_search(who.output, std::regex("\n1 +Thorne +60 .* fd:3\n"))) << who.output;
+        EXPECT_TRUE(std::regex_search(who.output, std::regex("\n2 +Selene +60 .* fd:3\n"))) << who.output;
+    }
+    TempDir empty;
+    EXPECT_EQ(runOstlinHost({"who", empty.path()}).exitStatus, 1);
+}
+
+TEST(HostWatch, AKilledDoorsSocketIsTakenByTheNextSessionOnTheNode) {
+    TempDir dir;
+    const SampleHostPaths paths = remoteHost(dir.path());
+    std::string socket;
+    {
+        RunningDoor killed(paths);
+        ASSERT_TRUE(killed.started);
+        socket = socketOf(paths.courtDir, 1);
+        ASSERT_FALSE(socket.empty());
+    }  // killed with SIGKILL: the socket stays behind
+    ASSERT_TRUE(std::filesystem::is_socket(socket));
+    EXPECT_EQ(runOstlinHost({"who", dir.path()}).exitStatus, 1) << "nothing answers on it";
+    EXPECT_FALSE(sessionScreen(socket).has_value());
+
+    RunningDoor next(paths);
+    ASSERT_TRUE(next.started);
+    std::optional<VideoMemory> screen;
+    for (int i = 0; i < 100 && !screen; ++i) {
+        screen = sessionScreen(socket);
+        if (!screen) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    ASSERT_TRUE(screen.has_value());
+    EXPECT_NE(screen->rowText(25).find("TimeLeft:"), std::string::npos);
+    EXPECT_EQ(runOstlinHost({"who", dir.path()}).exitStatus, 0);
+}
+
+TEST(HostWatch, AModuleDirectoryTooDeepForASocketAddressServesFromTheFallback) {
+    TempDir dir;
+    const std::string deep = dir.path() + "/" + std::string(60, 'd') + "/" + std::string(60, 'e');
+    const SampleHostPaths paths = remoteHost(deep);
+    RunningDoor door(paths);
+    ASSERT_TRUE(door.started) << door.caller.received();
+    const std::string socket = socketOf(paths.courtDir, 1);
+    ASSERT_FALSE(socket.empty());
+    EXPECT_EQ(socket.rfind("/tmp/ostlin-console-" + std::to_string(::geteuid()) + "/", 0), 0u) << socket;
+    EXPECT_EQ(socket, consoleSocketPath(paths.courtDir, 1));
+    const RunResult who = runOstlinHost({"who", paths.courtDir});
+    EXPECT_TRUE(std::regex_search(who.output, std::regex("\n1 +Thorne +60 "))) << who.output;
+    door.caller.send("Q");
+    ASSERT_TRUE(door.caller.expect("Returning to LORD..."));
+    ASSERT_TRUE(door.caller.exitedCleanly());
+    EXPECT_FALSE(std::filesystem::exists(socket));
+}
+
+// nobody, through setpriv: refused by the socket's mode, and refused by the
+// door's credential check when the mode is opened up.
+TEST(HostWatch, AnotherUserIsRefused) {
+    if (::geteuid() != 0 || command("command -v setpriv").empty()) GTEST_SKIP() << "needs root and setpriv";
+    TempDir dir;
+    ::chmod(dir.path().c_str(), 0755);
+    const SampleHostPaths paths = remoteHost(dir.path());
+    RunningDoor door(paths);
+    ASSERT_TRUE(door.started);
+    const std::string socket = socketOf(paths.courtDir, 1);
+    ASSERT_FALSE(socket.empty());
+    const std::vector<std::string> asNobody = {"--reuid=nobody", "--regid=nogroup", "--clear-groups",
+                                               OSTLIN_HOST_BINARY};
+    for (const mode_t mode : {0600, 0666}) {
+        ::chmod(socket.c_str(), mode);
+        std::vector<std::string> watch = asNobody;
+        watch.insert(watch.end(), {"watch", dir.path(), "1"});
+        const RunResult refused = runBinary("/usr/bin/setpriv", watch, "/tmp");
+        EXPECT_EQ(refused.exitStatus, 1) << refused.output;
+        EXPECT_NE(refused.output.find("refused: only the door's own user and root may attach"), std::string::npos)
+            << mode << ": " << refused.output;
+        std::vector<std::string> who = asNobody;
+        who.insert(who.end(), {"who", dir.path()});
+        const RunResult listed = runBinary("/usr/bin/setpriv", who, "/tmp");
+        EXPECT_NE(listed.output.find("another user's session"), std::string::npos) << mode << ": " << listed.output;
+        EXPECT_EQ(listed.output.find("Thorne"), std::string::npos) << listed.output;
+    }
+    // The door goes on for its own caller.
+    door.caller.send("e");
+    EXPECT_TRUE(door.caller.expect(kWish));
+}
+
+// A raw connection to the socket, for watchers that misbehave.
+int rawWatcher(const std::string& socket, const std::string& first) {
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    socket.copy(address.sun_path, sizeof address.sun_path - 1);
+    if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    if (!first.empty()) (void)!::send(fd, first.data(), first.size(), MSG_NOSIGNAL);
+    return fd;
+}
+
+// True once the door has closed its end (what it sent is read and dropped).
+bool closedByDoor(int fd) {
+    char buffer[65536];
+    for (int i = 0; i < 100; ++i) {
+        pollfd p{fd, POLLIN, 0};
+        if (::poll(&p, 1, 100) <= 0) continue;
+        const ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
+        if (n == 0 || (n < 0 && errno == ECONNRESET)) return true;
+    }
+    return false;
+}
+
+TEST(HostWatch, WatchersThatMisbehaveCannotHurtTheSession) {
+    TempDir dir;
+    const SampleHostPaths paths = remoteHost(dir.path());
+    RunningDoor door(paths);
+    ASSERT_TRUE(door.started);
+    const std::string socket = socketOf(paths.courtDir, 1);
+    ASSERT_FALSE(socket.empty());
+    const std::string hello = encodeFrame(FrameType::Hello, encodeHello(HelloPurpose::Watch));
+
+    // Gone halfway through a frame.
+    ::close(rawWatcher(socket, hello.substr(0, 2)));
+    // Closed by the door: garbage, an oversized frame, a key before the
+    // hello, a key of three bytes.
+    struct Case {
+        const char* what;
+        std::string bytes;
+    };
+    std::vector<std::pair<std::string, int>> closing;
+    for (const Case& c : {Case{"garbage", "GET / HTTP/1.0\r\n\r\n"}, Case{"oversized", std::string("\x05\xff\xff", 3)},
+                          Case{"key before hello", encodeFrame(FrameType::Key, "Q")},
+                          Case{"long key", hello + encodeFrame(FrameType::Key, "QQQ")}}) {
+        closing.emplace_back(c.what, rawWatcher(socket, c.bytes));
+    }
+    // Says hello and never reads again.
+    const int stalled = rawWatcher(socket, hello);
+    // Floods the door with keys every menu ignores, the whole time.
+    const int flooder = rawWatcher(socket, hello);
+    std::atomic<bool> flooding = true;
+    std::thread flood([&] {
+        std::string keys;
+        for (int i = 0; i < 4096; ++i) keys += encodeFrame(FrameType::Key, "{");
+        while (flooding && ::send(flooder, keys.data(), keys.size(), MSG_NOSIGNAL) > 0) {
+        }
+    });
+    ConsoleConnection good;
+    std::string why;
+    ASSERT_EQ(good.connect(socket, why), ConsoleConnection::Outcome::Connected);
+    good.send(FrameType::Hello, encodeHello(HelloPurpose::Watch));
+
+    for (const auto& [what, fd] : closing) {
+        EXPECT_TRUE(closedByDoor(fd)) << what;
+        ::close(fd);
+    }
+    // The caller plays through several screens as if nobody were there.
+    for (const char* key : {"e", "M", "Q", "T", "Q"}) {
+        door.caller.send(key);
+        ASSERT_TRUE(door.caller.expect(kWish)) << key;
+    }
+    // The watcher that behaved sees the session's screen.
+    VideoMemory copy;
+    const auto expected = sessionScreen(socket);
+    ASSERT_TRUE(expected.has_value());
+    for (int i = 0; i < 100 && !(copy == *expected); ++i) {
+        ASSERT_TRUE(good.receive(100));
+        while (const auto frame = good.next()) {
+            ASSERT_TRUE(frame->type == FrameType::Screen ? decodeScreen(frame->body, copy)
+                                                         : applyChanges(frame->body, copy));
+        }
+    }
+    EXPECT_EQ(copy, *expected);
+    flooding = false;
+    ::shutdown(flooder, SHUT_RDWR);
+    flood.join();
+    ::close(flooder);
+    ::close(stalled);
+    door.caller.send("Q");
+    ASSERT_TRUE(door.caller.expect("Returning to LORD..."));
+    EXPECT_TRUE(door.caller.exitedCleanly());
+}
+
+}  // namespace
+}  // namespace ostlin::test

@@ -1,0 +1,77 @@
+// UTF-8 rows of the cell buffer and shell commands for pane tests.
+#include "support/terminal_pane.h"
+
+#include <cstdio>
+#include <memory>
+
+#include <unistd.h>
+
+#include "platform/local_console.h"
+#include "session/basic_text.h"
+
+namespace ostlin::test {
+
+namespace {
+
+std::string utf8(char32_t c) {
+    std::string out;
+    if (c < 0x80) {
+        out += static_cast<char>(c);
+    } else if (c < 0x800) {
+        out += static_cast<char>(0xC0 | (c >> 6));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+        out += static_cast<char>(0xE0 | (c >> 12));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+    return out;
+}
+
+}  // namespace
+
+std::string shownRow(const VideoMemory& video, int row) {
+    std::string text;
+    for (int column = 1; column <= VideoMemory::kColumns; ++column) text += utf8(cp437Glyph(video.at(row, column).ch));
+    return rtrim(text);
+}
+
+std::string command(const std::string& line) {
+    std::string out;
+    std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(line.c_str(), "r"), pclose);
+    if (!pipe) return out;
+    char buffer[4096];
+    for (std::size_t n; (n = fread(buffer, 1, sizeof buffer, pipe.get())) > 0;) out.append(buffer, n);
+    return out;
+}
+
+}  // namespace ostlin::test
+
+namespace ostlin::test {
+
+namespace {
+int paneCount = 0;
+}
+
+TmuxPane::TmuxPane(const std::string& commandLine, int columns, int rows)
+    : tmux_("tmux -L ostlin-pane-" + std::to_string(getpid()) + "-" + std::to_string(++paneCount) + " -f /dev/null ") {
+    command(tmux_ + "new-session -d -x " + std::to_string(columns) + " -y " + std::to_string(rows) + " '" +
+            commandLine + "' 2>&1");
+}
+
+TmuxPane::~TmuxPane() { command(tmux_ + "kill-server 2>/dev/null"); }
+
+std::vector<std::string> TmuxPane::rows() const {
+    const std::string pane = command(tmux_ + "capture-pane -p -t 0");
+    std::vector<std::string> rows;
+    for (std::size_t start = 0, end; (end = pane.find('\n', start)) != std::string::npos; start = end + 1) {
+        rows.push_back(rtrim(pane.substr(start, end - start)));
+    }
+    return rows;
+}
+
+void TmuxPane::sendKeys(const std::string& keys) const { command(tmux_ + "send-keys -t 0 " + keys); }
+
+bool haveTmux() { return !command("command -v tmux").empty(); }
+
+}  // namespace ostlin::test

@@ -1,0 +1,41 @@
+// What a terminal shows, for tests that read a tmux pane: a row of the cell
+// buffer as its UTF-8 glyphs, and a shell command's output.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "platform/video_memory.h"
+
+namespace ostlin::test {
+
+// A row of the cell buffer as the terminal should show it, trailing blanks off.
+std::string shownRow(const VideoMemory& video, int row);
+
+// The standard output of a shell command line.
+std::string command(const std::string& line);
+
+}  // namespace ostlin::test
+
+namespace ostlin::test {
+
+// A command running in a detached tmux window of its own tmux server.
+class TmuxPane {
+public:
+    TmuxPane(const std::string& commandLine, int columns, int rows);
+    ~TmuxPane();
+    TmuxPane(const TmuxPane&) = delete;
+    TmuxPane& operator=(const TmuxPane&) = delete;
+
+    // The pane's rows, trailing blanks off.
+    std::vector<std::string> rows() const;
+    // tmux send-keys with these arguments (key names or -l text).
+    void sendKeys(const std::string& keys) const;
+
+private:
+    std::string tmux_;
+};
+
+bool haveTmux();
+
+}  // namespace ostlin::test
