@@ -48,9 +48,11 @@ PosixPlatform::PosixPlatform() : PosixPlatform(makeLocalConsole(), makeSerialDri
 bool PosixPlatform::stopRequested() { return stopSignalled(); }
 
 void PosixPlatform::pollInputs(int timeoutMs) {
-    std::array<pollfd, 2> fds{};
+    // Every descriptor whose input ends a wait; -1 for one that is not there.
+    const std::array sources{console_->pollFd(), serial_->pollFd()};
+    std::array<pollfd, sources.size()> fds{};
     nfds_t count = 0;
-    for (int fd : {console_->pollFd(), serial_->pollFd()}) {
+    for (int fd : sources) {
         if (fd >= 0) fds[count++] = pollfd{fd, POLLIN, 0};
     }
     ::poll(fds.data(), count, timeoutMs);
