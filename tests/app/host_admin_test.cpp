@@ -103,11 +103,11 @@ TEST(InstallCheck, EachBrokenInstallIsNamedInOneLine) {
     }
 }
 
-// A blank before "/DB" in the module's path makes a switch of it under any
+// A blank before "/N" in the module's path ends the path there under any
 // reading of the command line; written with backslashes it is a path again.
 TEST(InstallCheck, AModulePathTheCommandLineWouldMisreadIsAProblem) {
     TempDir dir;
-    const SampleHostPaths paths = writeSampleHost(dir / "door /DB");
+    const SampleHostPaths paths = writeSampleHost(dir / "door /Nodes");
     const RunResult run = runBinary(OSTLIN_HOST_BINARY, {"check", paths.courtDir}, "/tmp", {paths.driveSetting});
     EXPECT_EQ(run.exitStatus, 1) << run.output;
     const std::vector<std::string> problems = problemLines(run.output);
@@ -116,7 +116,7 @@ TEST(InstallCheck, AModulePathTheCommandLineWouldMisreadIsAProblem) {
     std::replace(backslashed.begin(), backslashed.end(), '/', '\\');
     EXPECT_NE(problems[0].find("the command line /CP" + paths.courtDir + " /N1 is misread"), std::string::npos)
         << problems[0];
-    EXPECT_NE(problems[0].find(", /DB"), std::string::npos) << problems[0];
+    EXPECT_NE(problems[0].find(", node 0"), std::string::npos) << problems[0];
     EXPECT_NE(problems[0].find(paths.driveSetting + " ostlin '/CP" + backslashed + "' /N1"), std::string::npos)
         << problems[0];
 }
