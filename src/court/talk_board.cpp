@@ -4,13 +4,13 @@
 
 #include "court/court_locations.h"
 
+#include <optional>
 #include <vector>
 
 #include "court/court_screens.h"
 #include "door/paging.h"
 #include "session/basic_text.h"
 #include "door/file_access.h"
-#include "platform/file_lock.h"
 #include "term/colour_text.h"
 #include "door/key_input.h"
 #include "term/screen_control.h"
@@ -38,7 +38,8 @@ std::vector<std::string> readBoard(Session& s) {
 // One short step that no other node's add can interleave with: the new
 // board is built afresh from the board as it is now.
 void addEntry(Session& s, const std::string& speaker, const std::string& text) {
-    const ExclusiveFileLock lock(s.dos.resolve(kBoardLockFile));
+    std::optional<ExclusiveFileLock> lock;
+    lockShared(s, kBoardLockFile, lock);
     const std::vector<std::string> lines = readBoard(s);
     const std::size_t first = lines.size() >= kBoardLimit ? 2 : 0;
     std::vector<std::string> board(lines.begin() + static_cast<std::ptrdiff_t>(first), lines.end());

@@ -9,6 +9,7 @@
 #include "door/session_exit.h"
 #include "term/colour_text.h"
 #include "term/local_writer.h"
+#include "term/serial_channel.h"
 
 namespace ostlin {
 
@@ -77,6 +78,21 @@ void openShared(Session& s, std::string_view path, DosFile& channel, int mode, i
     s.ctx.fileRetries = 0;
 }
 
+// Each try waits a moment for a lock that another node holds for its short
+// step, so nodes that add at once go one after another without a retry.
+void lockShared(Session& s, std::string_view path, std::optional<ExclusiveFileLock>& lock) {
+    constexpr int kPatienceMs = 250;
+    do {
+        s.ctx.retryPending = 0;
+        try {
+            lock.emplace(s.dos.resolve(path), kPatienceMs);
+        } catch (const DosError& error) {
+            runtimeErrorReport(s, error.number());
+        }
+    } while (s.ctx.retryPending == 1);
+    s.ctx.fileRetries = 0;
+}
+
 void runtimeErrorReport(Session& s, int e) {
     if (s.ctx.fileRetries > 5) reportFatal(s, e, "File access error #" + trimStr(e));
     if (!isRetried(e)) reportFatal(s, e, "Program error #" + trimStr(e) + ", Terminating...");
@@ -84,6 +100,9 @@ void runtimeErrorReport(Session& s, int e) {
     ++s.ctx.fileRetries;
     s.ctx.retryPending = 1;
     showRetryNotice(s, e);
+    // A caller who hung up meanwhile is not kept waiting for the next try.
+    serialWaiting(s);
+    checkCarrier(s);
 }
 
 void failSession(Session& s, std::string_view message, SaveCode code) {
@@ -106,6 +125,13 @@ void carrierLost(Session& s) {
     if (s.ctx.failing == 1 || s.ctx.exiting == 1) return;
     s.outcome.ending = SessionEnding::CarrierLost;
     failSession(s, "Carrier Lost!!, Terminating...", SaveCode::WriteBack);
+}
+
+// Only key waits call it, and in a local session those come after start-up,
+// once there is a player to write back.
+void checkLine(Session& s) {
+    checkCarrier(s);
+    if (s.platform.stopRequested() && s.ctx.local == 1) carrierLost(s);
 }
 
 }  // namespace ostlin

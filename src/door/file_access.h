@@ -2,16 +2,21 @@
 // report (retry or "Program error #") and the fatal path failSession.
 #pragma once
 
+#include <optional>
 #include <string_view>
 
 #include "session/session.h"
 #include "platform/dos_files.h"
+#include "platform/file_lock.h"
 
 namespace ostlin {
 
 void fileExists(Session& s, std::string_view path, int& result);
 // Opens in shared mode, retrying a refused open once a second (six retries).
 void openShared(Session& s, std::string_view path, DosFile& channel, int mode, int recordLength = 128);
+// Takes the exclusive lock on a lock file; a lock another process holds is
+// waited for like a refused open.
+void lockShared(Session& s, std::string_view path, std::optional<ExclusiveFileLock>& lock);
 
 // The run-time error report for error number e. Returns only after a retried
 // error (53, 70, 75) has been noted; otherwise ends the session.
@@ -34,5 +39,8 @@ void fileStep(Session& s, Step&& step) {
 // Terminating..." and writes the player back. Does nothing while the session
 // is already failing or exiting.
 void carrierLost(Session& s);
+// Acts on a lost carrier or a stop signal now, in a local session too
+// (once start-up has finished).
+void checkLine(Session& s);
 
 }  // namespace ostlin

@@ -32,12 +32,10 @@ constexpr char kF2 = 60;
 constexpr char kF3 = 61;
 constexpr char kF4 = 62;
 
-// Until the next change of the clock's minute, and never more than a second,
-// so the guards see every minute change as it happens.
+// Until the minutes left can next change; the platform wakes earlier for
+// input, a hangup or a stop signal.
 std::chrono::milliseconds timeToNextPass(Session& s) {
-    const ClockReading now = s.platform.clock().now();
-    const int intoMinute = now.second * 1000 + now.millisecond;
-    return std::chrono::milliseconds(std::clamp(60'000 - intoMinute, 1, 1000));
+    return std::chrono::milliseconds(std::max<std::int64_t>(msToNextMinute(s), 1));
 }
 
 // One key from the local keyboard or, failing that, one byte from the caller.
@@ -84,16 +82,16 @@ void operatorKey(Session& s, char last, int& idleReference) {
     }
 }
 
-// The polling passes of a key wait, until a key is accepted.
-void waitForKey(Session& s, std::string& key) {
-    int idleReference = s.ctx.minutesLeft;
+// The polling passes of a key wait, until a key is accepted. A lost carrier
+// is acted on before the guards, so a caller who hung up is never timed out.
+void waitForKey(Session& s, std::string& key, int idleReference) {
     for (;;) {
+        checkLine(s);
         drawStatusLine(s);
         updateMinutesLeft(s);
         announceMinutesLeft(s);
         if (s.ctx.minutesLeft < kMinMinutes) guardExit(s, GuardReason::TimeExpired);
         if (s.ctx.minutesLeft <= idleReference - kIdleMinutes) guardExit(s, GuardReason::KeyboardTimeOut);
-        checkCarrier(s);
         key = takeKey(s);
         if (key.empty()) {
             s.platform.waitForInput(timeToNextPass(s));
@@ -111,18 +109,24 @@ void waitForKey(Session& s, std::string& key) {
 }
 
 // A key wait: the current colour sent again with blink off, the display
-// cursor placed, type-ahead thrown away when asked, then the passes.
+// cursor placed, all output put on the line, type-ahead thrown away when
+// asked, then the passes. The idle time starts once the caller has all the
+// output: time spent waiting for a slow reader is not the caller's idleness.
 void readKey(Session& s, std::string& key, bool flushTypeAhead) {
     const Colour current = s.term.current;
     setColour(s, current.foreground, current.background, 0);
     placeCursor(s);
+    updateMinutesLeft(s);
+    serialFlush(s);
     if (flushTypeAhead) {
         if (s.platform.console().keyWaiting()) s.platform.console().readKey();
         std::string discarded;
         drainRemote(s, discarded);
     }
     key.clear();
-    waitForKey(s, key);
+    checkLine(s);
+    updateMinutesLeft(s);
+    waitForKey(s, key, s.ctx.minutesLeft);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // at a saving exit) and node data file NODE<node>.DAT.
 #include "door/node_files.h"
 
+#include <algorithm>
 #include <string>
 
 #include "session/basic_text.h"
@@ -57,21 +58,24 @@ void readDropFile(Session& s) {
     file.close();
 }
 
-// The new drop file is written beside the old one, flushed to the disk and
-// renamed over it in one step, so the host always finds a whole drop file.
-void writeDropFile(Session& s) {
+// The new drop file is written beside the old one and flushed to the disk;
+// replaceDropFile then renames it over the old one in one step, so the host
+// always finds a whole drop file.
+std::string prepareDropFile(Session& s) {
     DosFile in;
     openDropFile(s, in);
     const std::string tempPath = rtrim(s.ctx.hostDir) + "INFO$$$$." + trimStr(s.ctx.node);
     DosFile out;
     openShared(s, tempPath, out, DosFile::kTextWrite);
+    // The host reads a count that is never negative and fits its field.
+    const int minutes = std::clamp<int>(s.ctx.minutesLeft, 0, 32767);
     for (int number = 1; number <= kDropFileLines; ++number) {
         fileStep(s, [&] {
             const std::string line = in.readLine();
             if (number == 4) {
                 out.writeLine(s.ctx.fairy == 1 ? "FAIRY YES" : "FAIRY NO");
             } else if (number == 5) {
-                out.writeLine(trimStr(s.ctx.minutesLeft));
+                out.writeLine(trimStr(minutes));
             } else {
                 out.writeLine(line);
             }
@@ -80,8 +84,14 @@ void writeDropFile(Session& s) {
     in.close();
     fileStep(s, [&] { out.flushToDisk(); });
     out.close();
-    fileStep(s, [&] { s.dos.rename(tempPath, rtrim(s.ctx.dropFilePath)); });
+    return tempPath;
 }
+
+void replaceDropFile(Session& s, const std::string& preparedPath) {
+    fileStep(s, [&] { s.dos.rename(preparedPath, rtrim(s.ctx.dropFilePath)); });
+}
+
+void writeDropFile(Session& s) { replaceDropFile(s, prepareDropFile(s)); }
 
 void readNodeFile(Session& s) {
     const std::string path = rtrim(s.ctx.hostDir) + "NODE" + trimStr(s.ctx.node) + ".DAT";

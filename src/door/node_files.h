@@ -8,7 +8,11 @@
 namespace ostlin {
 
 void readDropFile(Session& s);
+// Lines 4 and 5 (fairy, minutes left) rewritten: prepared under a temporary
+// name, then put in the drop file's place.
 void writeDropFile(Session& s);
+std::string prepareDropFile(Session& s);
+void replaceDropFile(Session& s, const std::string& preparedPath);
 void readNodeFile(Session& s);
 
 inline constexpr int kDropFileLines = 14;

@@ -24,14 +24,31 @@ void returnToHostDirectory(Session& s) {
     }
 }
 
+// The host finds no half-done write-back beside its files.
+void discardPreparedFile(Session& s, const std::string& path) {
+    try {
+        s.dos.remove(path);
+    } catch (const DosError&) {
+        // Left behind; the next saving exit writes over it.
+    }
+}
+
 }  // namespace
 
 void endSession(Session& s, SaveCode code) {
     const bool firstCall = s.ctx.exiting == 0;
     s.ctx.exiting = 1;
+    // The player and the drop file go back together: a drop file that cannot
+    // be written ends the exit before PLAYER.DAT changes.
     if (code == SaveCode::WriteBack && firstCall) {
-        savePlayer(s);
-        writeDropFile(s);
+        const std::string preparedDropFile = prepareDropFile(s);
+        try {
+            savePlayer(s);
+        } catch (const SessionEnded&) {
+            discardPreparedFile(s, preparedDropFile);
+            throw;
+        }
+        replaceDropFile(s, preparedDropFile);
     }
     appendSessionLog(s);
     if (s.ctx.configLoaded == 1) returnToHostDirectory(s);

@@ -2,6 +2,8 @@
 // and keyboard time-out exits, and the status line on row 25.
 #include "door/session_guards.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <string>
 
 #include "session/basic_text.h"
@@ -16,12 +18,7 @@ namespace {
 
 constexpr int kStatusRow = 25;
 constexpr std::uint8_t kStatusAttribute = 0x2F;  // white on green
-constexpr int kMinutesPerDay = 1440;
-
-int clockMinute(Session& s) {
-    const ClockReading now = s.platform.clock().now();
-    return now.hour * 60 + now.minute;
-}
+constexpr std::int64_t kMsPerMinute = 60'000;
 
 // A figure of the figures line: the number, blank-padded on the right to its
 // width (one more when negative), never cut.
@@ -84,20 +81,28 @@ void drawStatusLine(Session& s) {
     }
 }
 
-// A count that no longer fits its 16-bit field is a run-time error (6) and
-// goes to the error report like any other.
+// The minutes are counted in real elapsed time from the start of the clock
+// minute of the re-anchoring: the first step comes at the next change of the
+// clock's minute and then one every sixty seconds, so midnight passes as any
+// other minute and a clock set back or forward (daylight saving, NTP, the
+// sysop) moves nothing.
 void updateMinutesLeft(Session& s) {
     DoorContext& c = s.ctx;
-    fileStep(s, [&] {
-        if (c.minutesLeft != c.lastComputedMinutes) {
-            c.anchorMinute = static_cast<std::int16_t>(clockMinute(s));
-            c.endMinute = toInt16(c.minutesLeft + c.anchorMinute);
-        }
-        int minute = clockMinute(s);
-        if (minute < c.anchorMinute) minute += kMinutesPerDay;
-        c.minutesLeft = toInt16(c.endMinute - minute);
-        c.lastComputedMinutes = c.minutesLeft;
-    });
+    if (c.minutesLeft != c.lastComputedMinutes) {
+        const ClockReading now = s.platform.clock().now();
+        c.anchorMinute = static_cast<std::int16_t>(now.hour * 60 + now.minute);
+        c.endMinute = c.minutesLeft + c.anchorMinute;
+        c.anchorStartMs = s.platform.clock().steadyMs() - (now.second * 1000 + now.millisecond);
+    }
+    const std::int64_t passed = (s.platform.clock().steadyMs() - c.anchorStartMs) / kMsPerMinute;
+    const std::int64_t left = c.endMinute - c.anchorMinute - passed;
+    c.minutesLeft = static_cast<std::int16_t>(std::max<std::int64_t>(left, INT16_MIN));
+    c.lastComputedMinutes = c.minutesLeft;
+}
+
+std::int64_t msToNextMinute(Session& s) {
+    const std::int64_t intoMinute = (s.platform.clock().steadyMs() - s.ctx.anchorStartMs) % kMsPerMinute;
+    return kMsPerMinute - intoMinute;
 }
 
 void guardExit(Session& s, GuardReason reason) {

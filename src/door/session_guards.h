@@ -1,12 +1,17 @@
 // The session guards: time left, keyboard time-out and the status line.
 #pragma once
 
+#include <cstdint>
+
 #include "session/session.h"
 
 namespace ostlin {
 
 void drawStatusLine(Session& s);
 void updateMinutesLeft(Session& s);
+// Milliseconds until the minutes left next fall by one, the moment the
+// wall clock's minute changes.
+std::int64_t msToNextMinute(Session& s);
 // Reason 1: time expired; 2: keyboard time-out. Both end the session.
 // Why a key wait ends the session.
 enum class GuardReason { None = 0, TimeExpired = 1, KeyboardTimeOut = 2 };

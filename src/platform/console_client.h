@@ -27,7 +27,6 @@ public:
     // has closed the connection or sent something malformed.
     bool receive(int timeoutMs, int alsoWakeFd = -1);
     std::optional<Frame> next() { return reader_.next(); }
-    int fd() const { return fd_; }
 
 private:
     int fd_ = -1;

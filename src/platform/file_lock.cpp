@@ -7,19 +7,38 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <ctime>
 
 #include "platform/dos_files.h"
 
 namespace ostlin {
 
-ExclusiveFileLock::ExclusiveFileLock(const std::string& posixPath) {
+namespace {
+
+long long monotonicMs() {
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return now.tv_sec * 1000LL + now.tv_nsec / 1'000'000;
+}
+
+}  // namespace
+
+ExclusiveFileLock::ExclusiveFileLock(const std::string& posixPath, int patienceMs) {
     fd_ = ::open(posixPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
     if (fd_ < 0) throw DosError(dosErrorFromErrno(errno));
-    while (::flock(fd_, LOCK_EX) != 0) {
-        if (errno == EINTR) continue;
+    const long long giveUpAt = monotonicMs() + patienceMs;
+    const int operation = patienceMs < 0 ? LOCK_EX : LOCK_EX | LOCK_NB;
+    while (::flock(fd_, operation) != 0) {
         const int error = errno;
+        if (error == EINTR) continue;
+        if (error == EWOULDBLOCK && monotonicMs() < giveUpAt) {
+            constexpr timespec kRetryEvery{0, 10'000'000};
+            nanosleep(&kRetryEvery, nullptr);
+            continue;
+        }
         ::close(fd_);
-        throw DosError(dosErrorFromErrno(error));
+        // Held by another process: refused, as DOS refuses a file in use.
+        throw DosError(error == EWOULDBLOCK ? 70 : dosErrorFromErrno(error));
     }
 }
 

@@ -8,9 +8,11 @@ namespace ostlin {
 
 class ExclusiveFileLock {
 public:
-    // Creates the lock file when missing and waits until this process holds
-    // it alone. Throws DosError when the lock file cannot be opened.
-    explicit ExclusiveFileLock(const std::string& posixPath);
+    // Creates the lock file when missing and takes the lock, waiting for
+    // another process to let it go: as long as it takes, or at most
+    // patienceMs (0: not at all) and then DosError 70. Throws the error of a
+    // lock file that cannot be opened.
+    explicit ExclusiveFileLock(const std::string& posixPath, int patienceMs = -1);
     ~ExclusiveFileLock();
     ExclusiveFileLock(const ExclusiveFileLock&) = delete;
     ExclusiveFileLock& operator=(const ExclusiveFileLock&) = delete;

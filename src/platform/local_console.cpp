@@ -127,9 +127,11 @@ public:
         return key;
     }
 
-    bool keyWaiting() override {
+    bool keyWaiting() override { return waitingKeys() > 0; }
+
+    std::size_t waitingKeys() override {
         fill();
-        return !pending_.empty();
+        return pending_.size();
     }
 
     void tone(int, int) override { beep(); }
@@ -372,8 +374,10 @@ std::unique_ptr<Console> makeLocalConsole() {
     return consoleOnTerminal();
 }
 
+bool isTerminal() { return isatty(STDIN_FILENO) && isatty(STDOUT_FILENO); }
+
 std::unique_ptr<Console> consoleOnTerminal() {
-    if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) return std::make_unique<HeadlessConsole>();
+    if (!isTerminal()) return std::make_unique<HeadlessConsole>();
     return cursesOn(stdin, stdout, false);
 }
 

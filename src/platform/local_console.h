@@ -15,6 +15,7 @@ class HeadlessConsole : public Console {
 public:
     std::string readKey() override { return {}; }
     bool keyWaiting() override { return false; }
+    std::size_t waitingKeys() override { return 0; }
     void tone(int, int) override {}
     void present(const VideoMemory&) override {}
     int pollFd() const override { return -1; }
@@ -34,6 +35,8 @@ std::unique_ptr<Console> makeLocalConsole();
 // The console on the terminal of standard input and output; headless when
 // they are not a terminal.
 std::unique_ptr<Console> consoleOnTerminal();
+// True when standard input and output are a terminal.
+bool isTerminal();
 
 // Standard error is a terminal, and not the caller's (a caller on stdio owns
 // the terminal the program runs in).

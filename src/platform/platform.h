@@ -5,6 +5,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -26,7 +27,11 @@ struct ClockReading {
 class Clock {
 public:
     virtual ~Clock() = default;
+    // The wall clock: date and time of day, which the sysop or NTP may set.
     virtual ClockReading now() = 0;
+    // Real elapsed time in milliseconds from a fixed start; setting the wall
+    // clock or daylight saving never moves it.
+    virtual std::int64_t steadyMs() = 0;
 };
 
 // The local console: keyboard, speaker and the presenter of the video memory.
@@ -37,6 +42,8 @@ public:
     // code for function and cursor keys (F1..F4 are scan codes 59..62).
     virtual std::string readKey() = 0;
     virtual bool keyWaiting() = 0;
+    // How many keys are waiting to be read.
+    virtual std::size_t waitingKeys() = 0;
     virtual void tone(int hertz, int milliseconds) = 0;
     // Shows the cells that changed since the last call.
     virtual void present(const VideoMemory& video) = 0;
@@ -69,6 +76,9 @@ public:
     virtual bool carrierLost() const = 0;
     // Descriptor to wait on for received bytes or a hangup, or -1.
     virtual int pollFd() const = 0;
+    // A line whose carrier can only be seen by asking (a modem's DCD) must be
+    // looked at every second even while nothing arrives.
+    virtual bool carrierNeedsPolling() const { return false; }
     // A short description of the endpoint for messages ("listen:127.0.0.1:2323").
     virtual std::string describe() const = 0;
     // After a failed open: why it failed, naming the port and its endpoint.
@@ -115,14 +125,18 @@ public:
     virtual RandomSource& random() = 0;
     VideoMemory& video() { return video_; }
     // Blocks until a local key or caller input may be waiting, the caller
-    // hangs up, or the timeout passes. Presents the video memory first.
+    // hangs up, a stop is requested, or the timeout passes. Puts pending
+    // caller output on the line and presents the video memory first.
     virtual void waitForInput(std::chrono::milliseconds timeout) = 0;
-    // A pause of whole seconds that a local key ends early; the key stays
-    // waiting.
+    // A pause of whole seconds that a local key pressed during it ends early;
+    // a key already waiting does not, and every key stays waiting.
     virtual void pause(int seconds) = 0;
     // Tells the sysop's tools about the session; the first call also starts
     // serving the console to them (ostlin-host who and watch).
     virtual void publishSession(const SessionFacts& /*facts*/) {}
+    // The line's owner has asked the session to end (a hangup or stop
+    // signal): the session ends as if the carrier were lost.
+    virtual bool stopRequested() = 0;
 
 private:
     VideoMemory video_;

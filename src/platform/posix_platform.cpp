@@ -3,11 +3,14 @@
 #include <poll.h>
 #include <sys/time.h>
 
+#include <algorithm>
+#include <array>
 #include <ctime>
 
 #include "platform/console_address.h"
 #include "platform/local_console.h"
 #include "platform/serial_driver.h"
+#include "platform/stop_signals.h"
 
 namespace ostlin {
 
@@ -28,23 +31,31 @@ ClockReading SystemClock::now() {
     return r;
 }
 
+std::int64_t SystemClock::steadyMs() {
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return now.tv_sec * 1000LL + now.tv_nsec / 1'000'000;
+}
+
 PosixPlatform::PosixPlatform(std::unique_ptr<Console> console, std::unique_ptr<SerialDriver> serial)
     : console_(std::make_unique<ServedConsole>(std::move(console))), serial_(std::move(serial)) {
+    installStopSignals();
     serial_->attendDuringOpen(console_.get());
 }
 
 PosixPlatform::PosixPlatform() : PosixPlatform(makeLocalConsole(), makeSerialDriver()) {}
 
-void PosixPlatform::waitForInput(std::chrono::milliseconds timeout) {
-    serial_->flush();
-    console_->present(video());
-    if (console_->keyWaiting() || serial_->waiting()) return;
-    pollfd fds[2];
+bool PosixPlatform::stopRequested() { return stopSignalled(); }
+
+void PosixPlatform::pollInputs(int timeoutMs) {
+    // Every descriptor whose input ends a wait; -1 for one that is not there.
+    const std::array sources{console_->pollFd(), serial_->pollFd()};
+    std::array<pollfd, sources.size()> fds{};
     nfds_t count = 0;
-    for (int fd : {console_->pollFd(), serial_->pollFd()}) {
+    for (int fd : sources) {
         if (fd >= 0) fds[count++] = pollfd{fd, POLLIN, 0};
     }
-    ::poll(fds, count, static_cast<int>(timeout.count()));
+    ::poll(fds.data(), count, timeoutMs);
 }
 
 // A socket that cannot be had (a live session on the node, a directory
@@ -54,17 +65,26 @@ void PosixPlatform::publishSession(const SessionFacts& facts) {
     console_->publish(facts);
 }
 
+void PosixPlatform::waitForInput(std::chrono::milliseconds timeout) {
+    serial_->flush();
+    console_->present(video());
+    if (stopSignalled() || console_->keyWaiting() || serial_->waiting()) return;
+    constexpr long long kCarrierCheckMs = 1000;
+    long long ms = timeout.count();
+    if (serial_->carrierNeedsPolling()) ms = std::min(ms, kCarrierCheckMs);
+    pollInputs(static_cast<int>(std::max(0LL, ms)));
+}
+
+// Ends when a key arrives that was not already waiting at the start, or at a
+// stop signal.
 void PosixPlatform::pause(int seconds) {
     serial_->flush();
     console_->present(video());
-    timespec start{};
-    clock_gettime(CLOCK_MONOTONIC, &start);
-    const long long deadline = start.tv_sec * 1000LL + start.tv_nsec / 1'000'000 + seconds * 1000LL;
+    const std::size_t keysBefore = console_->waitingKeys();
+    const std::int64_t deadline = clock_.steadyMs() + seconds * 1000LL;
     for (;;) {
-        if (console_->keyWaiting()) return;
-        timespec now{};
-        clock_gettime(CLOCK_MONOTONIC, &now);
-        const long long left = deadline - (now.tv_sec * 1000LL + now.tv_nsec / 1'000'000);
+        if (stopSignalled() || console_->waitingKeys() > keysBefore) return;
+        const std::int64_t left = deadline - clock_.steadyMs();
         if (left <= 0) return;
         pollfd fd{console_->pollFd(), POLLIN, 0};
         ::poll(&fd, fd.fd >= 0 ? 1 : 0, static_cast<int>(left));

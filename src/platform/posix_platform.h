@@ -14,6 +14,7 @@ namespace ostlin {
 class SystemClock : public Clock {
 public:
     ClockReading now() override;
+    std::int64_t steadyMs() override;
 };
 
 class StandardRandom : public RandomSource {
@@ -38,8 +39,12 @@ public:
     void waitForInput(std::chrono::milliseconds timeout) override;
     void pause(int seconds) override;
     void publishSession(const SessionFacts& facts) override;
+    bool stopRequested() override;
 
 private:
+    // Sleeps in poll() on the console's and the caller's descriptors.
+    void pollInputs(int timeoutMs);
+
     SystemClock clock_;
     StandardRandom random_;
     std::unique_ptr<ServedConsole> console_;

@@ -13,34 +13,23 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <csignal>
+#include <algorithm>
 #include <cstring>
 #include <ctime>
 #include <optional>
 
+#include "platform/line_rate.h"
 #include "platform/serial_endpoint.h"
+#include "platform/stop_signals.h"
 #include "platform/telnet_channel.h"
 
 namespace ostlin {
 
 namespace {
 
-// Set by the SIGHUP handler: the controlling terminal or the BBS has hung
-// up. A signal can only reach process-wide state, so this is not in the driver.
-volatile std::sig_atomic_t hangupSignalled = 0;
-
-void onHangupSignal(int) { hangupSignalled = 1; }
-
-// A write to a closed connection must be an error result, never the end of
-// the process; a hangup must reach the session so it can write the player back.
-void installSignalHandlers() {
-    std::signal(SIGPIPE, SIG_IGN);
-    struct sigaction action {};
-    action.sa_handler = onHangupSignal;
-    sigemptyset(&action.sa_mask);
-    action.sa_flags = 0;  // no SA_RESTART: a blocked write or wait returns at once
-    sigaction(SIGHUP, &action, nullptr);
-}
+// A caller whose line takes no byte of our output for this long is gone:
+// a peer that stopped reading, or an XOFF or CTS that never lifts.
+constexpr long long kSendStallMs = 120'000;
 
 long long monotonicMs() {
     timespec now{};
@@ -111,6 +100,7 @@ public:
     bool isOpen() const override { return open_; }
     bool carrierLost() const override { return lost_; }
     int pollFd() const override { return open_ && !lost_ && !hungUp_ ? inFd_ : -1; }
+    bool carrierNeedsPolling() const override { return open_ && watching_ && modemLines_ && !lost_; }
     std::string describe() const override { return description_; }
     std::string openFailure() const override { return failure_; }
     bool settingMalformed() const override { return malformed_; }
@@ -128,6 +118,8 @@ private:
     void makeRaw(int fd);
     void noteModemLines(int fd);
     void keepNoDelay(bool tcp);
+    void makeWritesNonBlocking();
+    void restoreWriteFlags();
     bool fail(std::string why);
 
     void loseCarrier() { lost_ = true; }
@@ -150,6 +142,7 @@ private:
     int savedModemLines_ = 0;
     int savedNoDelay_ = 0;
     bool noDelaySet_ = false;
+    int savedWriteFlags_ = -1;  // the output descriptor's flags before we made it non-blocking
     std::optional<termios> savedSettings_;
     int settingsFd_ = -1;
     long long dtrDroppedAtMs_ = -1;
@@ -196,14 +189,14 @@ bool PosixSerialDriver::open(int port, int& irqResult, int, int, std::int32_t ra
         return fail("Serial port " + portName + " (" + description_ + "): rate " + std::to_string(rate) +
                     " cannot be set");
     }
-    installSignalHandlers();
-    hangupSignalled = 0;
+    installStopSignals();
     lost_ = hungUp_ = false;
     if (!openEndpoint(*endpoint, rate, flowControl, fossil)) {
         failure_ = "Serial port " + portName + " (" + description_ + ") cannot be opened: " + failure_;
         return false;
     }
     if (socket_) keepNoDelay(isTcpSocket(inFd_));
+    if (!socket_) makeWritesNonBlocking();
     const bool telnet = endpoint->protocol == SerialEndpoint::Protocol::Telnet ||
                         (endpoint->protocol == SerialEndpoint::Protocol::Auto &&
                          (endpoint->kind == SerialEndpoint::Kind::Listen ||
@@ -247,6 +240,19 @@ void PosixSerialDriver::keepNoDelay(bool tcp) {
     if (setsockopt(inFd_, IPPROTO_TCP, TCP_NODELAY, &yes, sizeof yes) == 0) noDelaySet_ = true;
 }
 
+// A write must never block for good, so a stalled caller can be given up on;
+// the descriptor is shared with the BBS, which gets its flags back at close.
+void PosixSerialDriver::makeWritesNonBlocking() {
+    const int flags = fcntl(outFd_, F_GETFL);
+    if (flags < 0 || (flags & O_NONBLOCK) != 0) return;
+    if (fcntl(outFd_, F_SETFL, flags | O_NONBLOCK) == 0) savedWriteFlags_ = flags;
+}
+
+void PosixSerialDriver::restoreWriteFlags() {
+    if (savedWriteFlags_ >= 0) fcntl(outFd_, F_SETFL, savedWriteFlags_);
+    savedWriteFlags_ = -1;
+}
+
 void PosixSerialDriver::noteModemLines(int fd) {
     modemLines_ = ioctl(fd, TIOCMGET, &savedModemLines_) == 0;
 }
@@ -272,11 +278,7 @@ void PosixSerialDriver::makeRaw(int fd) {
 bool PosixSerialDriver::applyLineSettings(int fd, std::int32_t rate, int flowControl) {
     termios settings{};
     if (tcgetattr(fd, &settings) != 0) return fail("not a serial line: " + errnoText(errno));
-    std::optional<speed_t> speed;
-    if (rate != 0) {
-        speed = speedFor(rate);
-        if (!speed) return fail("rate " + std::to_string(rate) + " is not supported");
-    }
+    const std::optional<speed_t> speed = rate != 0 ? speedFor(rate) : std::nullopt;
     savedSettings_ = settings;
     settingsFd_ = fd;
     cfmakeraw(&settings);
@@ -292,6 +294,12 @@ bool PosixSerialDriver::applyLineSettings(int fd, std::int32_t rate, int flowCon
         cfsetospeed(&settings, *speed);
     }
     if (tcsetattr(fd, TCSANOW, &settings) != 0) return fail("line settings refused: " + errnoText(errno));
+    // A rate outside the standard table, as a UART divisor can give it.
+    if (rate != 0 && !speed && !setArbitraryLineRate(fd, rate)) {
+        const int error = errno;
+        tcsetattr(fd, TCSANOW, &*savedSettings_);
+        return fail("rate " + std::to_string(rate) + " refused: " + errnoText(error));
+    }
     return true;
 }
 
@@ -399,7 +407,7 @@ bool PosixSerialDriver::openListen(const SerialEndpoint& endpoint) {
     // One caller; a hangup signal while waiting gives up. The console is
     // attended meanwhile (a resize is drawn again at once).
     int caller = -1;
-    while (caller < 0 && hangupSignalled == 0) {
+    while (caller < 0 && !stopSignalled()) {
         pollfd p[2] = {{listener, POLLIN, 0}, {console_ != nullptr ? console_->pollFd() : -1, POLLIN, 0}};
         const int ready = ::poll(p, 2, 1000);
         if (console_ != nullptr) console_->keyWaiting();
@@ -416,7 +424,7 @@ bool PosixSerialDriver::openListen(const SerialEndpoint& endpoint) {
 bool PosixSerialDriver::carrierGone() {
     if (lost_) return true;
     if (!watching_) return false;
-    if (hangupSignalled != 0) {
+    if (stopSignalled()) {
         loseCarrier();
     } else if (modemLines_) {
         int lines = 0;
@@ -426,20 +434,32 @@ bool PosixSerialDriver::carrierGone() {
 }
 
 // Everything or until the carrier is gone: partial writes continue where they
-// stopped, and a full buffer is waited out in poll().
+// stopped, and a full buffer is waited out in poll(), but not for longer than
+// the stall limit without a byte going out.
 bool PosixSerialDriver::writeAll(std::string_view bytes) {
+    long long lastProgressMs = monotonicMs();
     while (!bytes.empty()) {
         if (carrierGone()) return false;
         const ssize_t n = socket_ ? ::send(outFd_, bytes.data(), bytes.size(), MSG_NOSIGNAL | MSG_DONTWAIT)
                                   : ::write(outFd_, bytes.data(), bytes.size());
         if (n > 0) {
             bytes.remove_prefix(static_cast<std::size_t>(n));
+            lastProgressMs = monotonicMs();
             continue;
         }
         if (n < 0 && errno == EINTR) continue;
         if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            const long long left = lastProgressMs + kSendStallMs - monotonicMs();
+            if (left <= 0) {
+                loseCarrier();
+                return false;
+            }
+            // A second at most, so a dropped DCD is seen while we wait.
             pollfd p{outFd_, POLLOUT, 0};
-            if (::poll(&p, 1, 1000) > 0 && (p.revents & (POLLERR | POLLHUP | POLLNVAL)) != 0) loseCarrier();
+            if (::poll(&p, 1, static_cast<int>(std::min(left, 1000LL))) > 0 &&
+                (p.revents & (POLLERR | POLLHUP | POLLNVAL)) != 0) {
+                loseCarrier();
+            }
             continue;
         }
         loseCarrier();
@@ -529,6 +549,7 @@ void PosixSerialDriver::setDtr(bool on) {
         // file opened later can land on them.
         const int null = ::open("/dev/null", O_RDWR | O_CLOEXEC);
         if (null >= 0) {
+            restoreWriteFlags();
             if (savedSettings_) tcsetattr(settingsFd_, TCSANOW, &*savedSettings_);
             savedSettings_.reset();
             ::dup2(null, 0);
@@ -536,6 +557,7 @@ void PosixSerialDriver::setDtr(bool on) {
             ::close(null);
         }
     } else {
+        restoreWriteFlags();
         if (savedSettings_) tcsetattr(settingsFd_, TCSANOW, &*savedSettings_);
         savedSettings_.reset();
         ::close(inFd_);
@@ -563,6 +585,7 @@ void PosixSerialDriver::close() {
     if (!open_) return;
     flush();
     if (ownSocket_) closeOwnSocket();
+    restoreWriteFlags();
     if (savedSettings_) tcsetattr(settingsFd_, TCSANOW, &*savedSettings_);
     if (modemLines_) {
         // A modem needs DTR low for a moment to notice the hang-up.

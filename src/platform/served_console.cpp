@@ -27,6 +27,11 @@ bool ServedConsole::keyWaiting() {
     return local_->keyWaiting() || !remoteKeys_.empty();
 }
 
+std::size_t ServedConsole::waitingKeys() {
+    server_.service(remoteKeys_);
+    return local_->waitingKeys() + remoteKeys_.size();
+}
+
 void ServedConsole::present(const VideoMemory& video) {
     local_->present(video);
     server_.present(video);

@@ -17,6 +17,7 @@ public:
 
     std::string readKey() override;
     bool keyWaiting() override;
+    std::size_t waitingKeys() override;
     void tone(int hertz, int milliseconds) override { local_->tone(hertz, milliseconds); }
     void present(const VideoMemory& video) override;
     // The local keyboard's descriptor; once served, one descriptor for it,
@@ -27,8 +28,6 @@ public:
     // what a query is answered with from then on.
     bool serve(const std::string& socketPath, const VideoMemory& video);
     void publish(const SessionFacts& facts) { server_.publish(facts); }
-    Console& local() { return *local_; }
-    const ConsoleServer& server() const { return server_; }
 
 private:
     std::unique_ptr<Console> local_;

@@ -53,8 +53,11 @@ struct DoorContext {
 
     // Session guards and status line.
     std::int16_t lastComputedMinutes = 0;
-    std::int16_t endMinute = 0;
+    std::int32_t endMinute = 0;  // minutesLeft + anchorMinute: up to 32767 + 1439
     std::int16_t anchorMinute = 0;
+    // Real elapsed time (the platform's steady clock) at the start of the
+    // clock minute of the last re-anchoring: minutes are counted from here.
+    std::int64_t anchorStartMs = 0;
     std::int16_t lastShownMinutes = 0;
     std::string lastStatusText;
 

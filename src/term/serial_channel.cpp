@@ -12,7 +12,14 @@ bool channelUsable(Session& s) { return s.ctx.local != 1 && s.platform.serial().
 }  // namespace
 
 void checkCarrier(Session& s) {
-    if (s.platform.serial().carrierLost() && s.carrierLostHandler != nullptr) s.carrierLostHandler(s);
+    const bool lost = s.platform.serial().carrierLost() || s.platform.stopRequested();
+    if (lost && s.carrierLostHandler != nullptr) s.carrierLostHandler(s);
+}
+
+void serialFlush(Session& s) {
+    if (!channelUsable(s)) return;
+    s.platform.serial().flush();
+    checkCarrier(s);
 }
 
 void serialSend(Session& s, std::string_view bytes) {

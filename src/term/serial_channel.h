@@ -15,9 +15,13 @@ bool serialWaiting(Session& s);
 std::uint8_t serialRead(Session& s);
 void serialSetDtr(Session& s, bool on);
 void serialClose(Session& s);
+// Puts everything sent so far on the line (it may wait for a slow or stalled
+// caller); a carrier lost meanwhile runs the handler.
+void serialFlush(Session& s);
 
 // Runs the carrier-lost handler the door installed when the driver has
-// raised the carrier-lost event; otherwise returns.
+// raised the carrier-lost event or the line's owner asked the session to
+// stop; otherwise returns.
 void checkCarrier(Session& s);
 
 }  // namespace ostlin

@@ -14,6 +14,7 @@
 
 #include "court/court_fixture.h"
 #include "support/child_process.h"
+#include "session/basic_text.h"
 #include "support/run_binary.h"
 
 namespace ostlin::test {
@@ -103,8 +104,9 @@ TEST(InstallCheck, EachBrokenInstallIsNamedInOneLine) {
     }
 }
 
-// A blank before "/N" in the module's path ends the path there under any
-// reading of the command line; written with backslashes it is a path again.
+// A "/N" after a blank inside the module's path ends the path there under
+// any reading of the command line; written with backslashes it is a path
+// again.
 TEST(InstallCheck, AModulePathTheCommandLineWouldMisreadIsAProblem) {
     TempDir dir;
     const SampleHostPaths paths = writeSampleHost(dir / "door /Nodes");
@@ -114,9 +116,10 @@ TEST(InstallCheck, AModulePathTheCommandLineWouldMisreadIsAProblem) {
     ASSERT_EQ(problems.size(), 1u) << run.output;
     std::string backslashed = paths.courtDir;
     std::replace(backslashed.begin(), backslashed.end(), '/', '\\');
-    EXPECT_NE(problems[0].find("the command line /CP" + paths.courtDir + " /N1 is misread"), std::string::npos)
+    EXPECT_NE(problems[0].find("the command line /CP" + paths.courtDir + " /N1 is misread: the door takes module "
+                               "directory \"" + upper(dir / "door") + "\""),
+              std::string::npos)
         << problems[0];
-    EXPECT_NE(problems[0].find(", node 0"), std::string::npos) << problems[0];
     EXPECT_NE(problems[0].find(paths.driveSetting + " ostlin '/CP" + backslashed + "' /N1"), std::string::npos)
         << problems[0];
 }

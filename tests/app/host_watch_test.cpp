@@ -2,10 +2,14 @@
 // socket and no local console: the watcher's pane in tmux is the session's
 // screen, its keys are local keys, and nobody but the door's user gets in.
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <sys/socket.h>
+#include <sys/un.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <filesystem>
 #include <optional>
@@ -194,7 +198,7 @@ TEST(HostWatch, WhoListsTheRunningNodesWithTheirPlayers) {
     RunningDoor second(node2);
     ASSERT_TRUE(first.started && second.started);
     ASSERT_FALSE(socketOf(node2.courtDir, 2).empty());
-    for (const std::string& where : {dir.path(), node2.courtDir}) {
+    for (const std::string& where : {dir.path(), node2.courtDir, node2.lordDir}) {
         const RunResult who = runOstlinHost({"who", where});
         EXPECT_EQ(who.exitStatus, 0) << who.output;
         EXPECT_TRUE(std::regex_search(who.output, std::regex("\n1 +Thorne +60 .* fd:3\n"))) << who.output;
@@ -202,6 +206,9 @@ TEST(HostWatch, WhoListsTheRunningNodesWithTheirPlayers) {
     }
     TempDir empty;
     EXPECT_EQ(runOstlinHost({"who", empty.path()}).exitStatus, 1);
+    // watch wants a terminal; the test's standard input is none.
+    const RunResult watch = runOstlinHost({"watch", dir.path(), "1"});
+    EXPECT_EQ(watch.exitStatus, 2) << watch.output;
 }
 
 TEST(HostWatch, AKilledDoorsSocketIsTakenByTheNextSessionOnTheNode) {
@@ -228,6 +235,24 @@ TEST(HostWatch, AKilledDoorsSocketIsTakenByTheNextSessionOnTheNode) {
     ASSERT_TRUE(screen.has_value());
     EXPECT_NE(screen->rowText(25).find("TimeLeft:"), std::string::npos);
     EXPECT_EQ(runOstlinHost({"who", dir.path()}).exitStatus, 0);
+}
+
+TEST(HostWatch, AModuleDirectoryTooDeepForASocketAddressServesFromTheFallback) {
+    TempDir dir;
+    const std::string deep = dir.path() + "/" + std::string(60, 'd') + "/" + std::string(60, 'e');
+    const SampleHostPaths paths = remoteHost(deep);
+    RunningDoor door(paths);
+    ASSERT_TRUE(door.started) << door.caller.received();
+    const std::string socket = socketOf(paths.courtDir, 1);
+    ASSERT_FALSE(socket.empty());
+    EXPECT_EQ(socket.rfind("/tmp/ostlin-console-" + std::to_string(::geteuid()) + "/", 0), 0u) << socket;
+    EXPECT_EQ(socket, consoleSocketPath(paths.courtDir, 1));
+    const RunResult who = runOstlinHost({"who", paths.courtDir});
+    EXPECT_TRUE(std::regex_search(who.output, std::regex("\n1 +Thorne +60 "))) << who.output;
+    door.caller.send("Q");
+    ASSERT_TRUE(door.caller.expect("Returning to LORD..."));
+    ASSERT_TRUE(door.caller.exitedCleanly());
+    EXPECT_FALSE(std::filesystem::exists(socket));
 }
 
 // nobody, through setpriv: refused by the socket's mode, and refused by the
@@ -260,6 +285,102 @@ TEST(HostWatch, AnotherUserIsRefused) {
     // The door goes on for its own caller.
     door.caller.send("e");
     EXPECT_TRUE(door.caller.expect(kWish));
+}
+
+// A raw connection to the socket, for watchers that misbehave.
+int rawWatcher(const std::string& socket, const std::string& first) {
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    socket.copy(address.sun_path, sizeof address.sun_path - 1);
+    if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    if (!first.empty()) (void)!::send(fd, first.data(), first.size(), MSG_NOSIGNAL);
+    return fd;
+}
+
+// True once the door has closed its end (what it sent is read and dropped).
+bool closedByDoor(int fd) {
+    char buffer[65536];
+    for (int i = 0; i < 100; ++i) {
+        pollfd p{fd, POLLIN, 0};
+        if (::poll(&p, 1, 100) <= 0) continue;
+        const ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
+        if (n == 0 || (n < 0 && errno == ECONNRESET)) return true;
+    }
+    return false;
+}
+
+TEST(HostWatch, WatchersThatMisbehaveCannotHurtTheSession) {
+    TempDir dir;
+    const SampleHostPaths paths = remoteHost(dir.path());
+    RunningDoor door(paths);
+    ASSERT_TRUE(door.started);
+    const std::string socket = socketOf(paths.courtDir, 1);
+    ASSERT_FALSE(socket.empty());
+    const std::string hello = encodeFrame(FrameType::Hello, encodeHello(HelloPurpose::Watch));
+
+    // Gone halfway through a frame.
+    ::close(rawWatcher(socket, hello.substr(0, 2)));
+    // Closed by the door: garbage, an oversized frame, a key before the
+    // hello, a key of three bytes.
+    struct Case {
+        const char* what;
+        std::string bytes;
+    };
+    std::vector<std::pair<std::string, int>> closing;
+    for (const Case& c : {Case{"garbage", "GET / HTTP/1.0\r\n\r\n"}, Case{"oversized", std::string("\x05\xff\xff", 3)},
+                          Case{"key before hello", encodeFrame(FrameType::Key, "Q")},
+                          Case{"long key", hello + encodeFrame(FrameType::Key, "QQQ")}}) {
+        closing.emplace_back(c.what, rawWatcher(socket, c.bytes));
+    }
+    // Says hello and never reads again.
+    const int stalled = rawWatcher(socket, hello);
+    // Floods the door with keys every menu ignores, the whole time.
+    const int flooder = rawWatcher(socket, hello);
+    std::atomic<bool> flooding = true;
+    std::thread flood([&] {
+        std::string keys;
+        for (int i = 0; i < 4096; ++i) keys += encodeFrame(FrameType::Key, "{");
+        while (flooding && ::send(flooder, keys.data(), keys.size(), MSG_NOSIGNAL) > 0) {
+        }
+    });
+    ConsoleConnection good;
+    std::string why;
+    ASSERT_EQ(good.connect(socket, why), ConsoleConnection::Outcome::Connected);
+    good.send(FrameType::Hello, encodeHello(HelloPurpose::Watch));
+
+    for (const auto& [what, fd] : closing) {
+        EXPECT_TRUE(closedByDoor(fd)) << what;
+        ::close(fd);
+    }
+    // The caller plays through several screens as if nobody were there.
+    for (const char* key : {"e", "M", "Q", "T", "Q"}) {
+        door.caller.send(key);
+        ASSERT_TRUE(door.caller.expect(kWish)) << key;
+    }
+    // The watcher that behaved sees the session's screen.
+    VideoMemory copy;
+    const auto expected = sessionScreen(socket);
+    ASSERT_TRUE(expected.has_value());
+    for (int i = 0; i < 100 && !(copy == *expected); ++i) {
+        ASSERT_TRUE(good.receive(100));
+        while (const auto frame = good.next()) {
+            ASSERT_TRUE(frame->type == FrameType::Screen ? decodeScreen(frame->body, copy)
+                                                         : applyChanges(frame->body, copy));
+        }
+    }
+    EXPECT_EQ(copy, *expected);
+    flooding = false;
+    ::shutdown(flooder, SHUT_RDWR);
+    flood.join();
+    ::close(flooder);
+    ::close(stalled);
+    door.caller.send("Q");
+    ASSERT_TRUE(door.caller.expect("Returning to LORD..."));
+    EXPECT_TRUE(door.caller.exitedCleanly());
 }
 
 }  // namespace

@@ -1,9 +1,7 @@
 // The built ostlin at a shell: --help and --version, a failed start-up told
 // on a terminal, and a module directory given as a POSIX path.
-#include <fcntl.h>
 #include <pty.h>
 #include <sys/socket.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -69,22 +67,10 @@ TEST(OstlinProgram, FailedStartUpIsToldOnAStandardErrorTerminal) {
     int master = -1;
     int slave = -1;
     ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
-    const pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        const int null = open("/dev/null", O_RDWR);
-        dup2(null, 0);
-        dup2(null, 1);
-        dup2(slave, 2);
-        if (chdir(cwd.path().c_str()) != 0) _exit(126);
-        setenv("OSTLIN_CONSOLE", "none", 1);
-        execl(OSTLIN_BINARY, OSTLIN_BINARY, static_cast<char*>(nullptr));
-        _exit(127);
-    }
+    test::ChildProcess door = test::startOstlin("", cwd.path(), {}, {{slave, 2}});
     close(slave);
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    const test::RunResult run = door.wait();
+    EXPECT_TRUE(run.exited && run.exitStatus == 0);
     std::string told;
     char buffer[512];
     for (ssize_t n; (n = read(master, buffer, sizeof buffer)) > 0;) told.append(buffer, static_cast<std::size_t>(n));

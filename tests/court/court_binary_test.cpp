@@ -1,6 +1,7 @@
 // The built ostlin with a remote caller on a socket: a whole visit of every
 // place with the host's files checked afterwards, and eight nodes adding to
-// the conversation board at the same moment.
+// the conversation board at the same moment, with and without the sysop
+// clearing it meanwhile.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -16,6 +17,7 @@
 #include "session/basic_text.h"
 #include "door/player_file.h"
 #include "platform/posix_platform.h"
+#include "support/child_process.h"
 
 namespace ostlin::test {
 namespace {
@@ -121,6 +123,9 @@ TEST(CourtBinary, AWholeVisitWritesBackExactlyTheChangesMade) {
     EXPECT_EQ(readFile(paths.courtDir + "/OSTLIN.DAT"), encodeDayRecord(day, 1, "Ostlin", today()));
     EXPECT_EQ(readFile(paths.courtDir + "/TALK.DAT"), "`%Thorne:\r\nHello from Thorne\r\n");
     EXPECT_FALSE(pathExists(paths.courtDir + "/ZIVIRU.ERR")) << readFile(paths.courtDir + "/ZIVIRU.ERR");
+    const std::string log = readFile(paths.courtDir + "/OSTLIN.LOG");
+    EXPECT_TRUE(std::regex_match(log, std::regex("\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d\t1\tThorne\t\\d+\tquit\n")))
+        << log;
 }
 
 // Eight players on eight nodes of one host.
@@ -146,10 +151,8 @@ void writeEightNodeHost(const TestHost& host) {
     writeFile(paths.playerFile, players);
 }
 
-TEST(CourtBinary, EightNodesAddingAtOnceLeaveEightWholeEntries) {
-    const TestHost host(kThorne);
-    writeEightNodeHost(host);
-    const SampleHostPaths& paths = host.paths();
+// A caller on each of the eight nodes, at the board's line for a new entry.
+std::vector<std::unique_ptr<DoorCaller>> callersAtTheBoard(const SampleHostPaths& paths) {
     std::vector<std::unique_ptr<DoorCaller>> callers;
     for (int node = 1; node <= 8; ++node) {
         std::string commandLine = paths.commandLine;
@@ -159,16 +162,46 @@ TEST(CourtBinary, EightNodesAddingAtOnceLeaveEightWholeEntries) {
     // Each terminal answers its probe at once; then every caller goes to the
     // inn's board and asks to add.
     for (auto& caller : callers) {
-        ASSERT_TRUE(caller->expect("\x1b[6n"));
+        EXPECT_TRUE(caller->expect("\x1b[6n"));
         caller->send("\x1b[24;80R");
     }
     for (auto& caller : callers) {
-        ASSERT_TRUE(caller->answer(kWish, "E"));
-        ASSERT_TRUE(caller->answer(kWish, "I"));
-        ASSERT_TRUE(caller->answer(kWish, "C"));
-        ASSERT_TRUE(caller->answer("ontinue", "A"));
-        ASSERT_TRUE(caller->expect("^\r\n"));
+        EXPECT_TRUE(caller->answer(kWish, "E"));
+        EXPECT_TRUE(caller->answer(kWish, "I"));
+        EXPECT_TRUE(caller->answer(kWish, "C"));
+        EXPECT_TRUE(caller->answer("ontinue", "A"));
+        EXPECT_TRUE(caller->expect("^\r\n"));
     }
+    return callers;
+}
+
+// The board's lines when it is whole: every line ends in CR LF and every
+// entry is a speaker with the words that speaker typed.
+std::optional<std::vector<std::string>> wholeBoard(const std::string& board) {
+    std::vector<std::string> lines;
+    for (std::size_t at = 0; at < board.size();) {
+        const std::size_t end = board.find("\r\n", at);
+        if (end == std::string::npos) return std::nullopt;
+        lines.push_back(board.substr(at, end - at));
+        at = end + 2;
+    }
+    if (lines.size() % 2 != 0) return std::nullopt;
+    const std::string words = "Words of node ";
+    for (std::size_t i = 0; i < lines.size(); i += 2) {
+        const bool sysop = lines[i] == "`%Sysop:" && lines[i + 1] == "Welcome";
+        const bool caller = lines[i + 1].starts_with(words) &&
+                            lines[i] == "`%Caller" + lines[i + 1].substr(words.size()) + ":";
+        if (!sysop && !caller) return std::nullopt;
+    }
+    return lines;
+}
+
+TEST(CourtBinary, EightNodesAddingAtOnceLeaveEightWholeEntries) {
+    const TestHost host(kThorne);
+    writeEightNodeHost(host);
+    const SampleHostPaths& paths = host.paths();
+    const std::vector<std::unique_ptr<DoorCaller>> callers = callersAtTheBoard(paths);
+    ASSERT_FALSE(HasFailure());
     // All eight lines are typed at the same moment.
     for (std::size_t i = 0; i < callers.size(); ++i) {
         callers[i]->send("Words of node " + std::to_string(i + 1) + "\r");
@@ -198,6 +231,47 @@ TEST(CourtBinary, EightNodesAddingAtOnceLeaveEightWholeEntries) {
     }
     EXPECT_EQ(nodes, (std::set<int>{1, 2, 3, 4, 5, 6, 7, 8}));
     EXPECT_FALSE(pathExists(paths.courtDir + "/TALK.TMP"));
+}
+
+// The sysop clears the board eight times while the eight lines go in: every
+// look at the board, during and after, finds it whole.
+TEST(CourtBinary, ClearingTheBoardWhileEightNodesAddLeavesItWhole) {
+    const TestHost host(kThorne);
+    writeEightNodeHost(host);
+    const SampleHostPaths& paths = host.paths();
+    const std::string boardFile = paths.courtDir + "/TALK.DAT";
+    writeFile(boardFile, "`%Sysop:\r\nWelcome\r\n");
+    const std::vector<std::unique_ptr<DoorCaller>> callers = callersAtTheBoard(paths);
+    ASSERT_FALSE(HasFailure());
+
+    std::vector<ChildProcess> clears;
+    for (std::size_t i = 0; i < callers.size(); ++i) {
+        callers[i]->send("Words of node " + std::to_string(i + 1) + "\r");
+        clears.emplace_back(ChildSpec{OSTLIN_HOST_BINARY, {"board", paths.courtDir, "clear"}, "/tmp", {}, {}});
+    }
+    int looks = 0;
+    int torn = 0;
+    const auto look = [&] {
+        ++looks;
+        if (!wholeBoard(readFile(boardFile))) ++torn;
+    };
+    for (ChildProcess& clear : clears) EXPECT_EQ(clear.wait(60, look).exitStatus, 0);
+    for (const auto& caller : callers) {
+        ASSERT_TRUE(caller->answer(kWish, "Q"));
+        ASSERT_TRUE(caller->answer(kWish, "Q"));
+        ASSERT_TRUE(caller->expect("Returning to LORD..."));
+        EXPECT_TRUE(caller->exitedCleanly());
+        look();
+    }
+    EXPECT_EQ(torn, 0) << "of " << looks << " looks";
+
+    const std::optional<std::vector<std::string>> lines = wholeBoard(readFile(boardFile));
+    ASSERT_TRUE(lines) << readFile(boardFile);
+    std::set<std::string> distinct(lines->begin(), lines->end());
+    EXPECT_EQ(distinct.size(), lines->size()) << "no entry twice";
+    EXPECT_LE(lines->size(), 16u);
+    EXPECT_FALSE(pathExists(paths.courtDir + "/TALK.TMP"));
+    EXPECT_FALSE(pathExists(paths.courtDir + "/ZIVIRU.ERR")) << readFile(paths.courtDir + "/ZIVIRU.ERR");
 }
 
 }  // namespace

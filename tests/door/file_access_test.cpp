@@ -93,6 +93,22 @@ struct FatalRun {
     }
 };
 
+// A key pressed during the retries ends only the wait it came in; every
+// retry still happens, and the key stays for the next read.
+TEST(FileAccess, AKeyDuringTheRetriesShortensOnlyItsOwnWait) {
+    FatalRun run;
+    test::LockHolder holder(run.host.paths().dropFile, -1);
+    run.platform.localKey("x", 1500);
+    DosFile file;
+    const std::int64_t start = run.platform.virtualClock().elapsedMs();
+    EXPECT_EQ(run.endCode([&] { openShared(run.s, run.host.paths().dropFile, file, DosFile::kTextRead); }), SaveCode::Discard);
+    // 1 s, 0.5 s to the key, four more seconds, and the fatal path's second.
+    EXPECT_EQ(run.platform.virtualClock().elapsedMs() - start, 6500);
+    ASSERT_EQ(run.host.errorLogLines().size(), 1u);
+    EXPECT_TRUE(run.host.errorLogLines()[0].ends_with("File access error #70"));
+    EXPECT_EQ(run.platform.simConsole().keys, std::deque<std::string>{"x"});
+}
+
 TEST(FileAccess, RefusedForGoodEndsAfterSixRetries) {
     FatalRun run;
     test::LockHolder holder(run.host.paths().dropFile, -1);

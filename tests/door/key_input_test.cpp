@@ -76,16 +76,16 @@ TEST(GetKey, SendsTheCurrentColourWithBlinkOffAndFlushesTypeAhead) {
     EXPECT_EQ(t.s.term.current, (Colour{14, 0, 0}));
 }
 
-TEST(GetKey, SleepsUntilTheNextMinuteBoundaryAtMostASecondAtATime) {
+TEST(GetKey, SleepsUntilInputOrTheNextMinuteChange) {
     SimSession t(false, true, {2026, 5, 4, 10, 0, 58, 500});
     t.s.ctx.minutesLeft = 30;
     t.platform.callerBytes("x", 5000);
     std::string key;
     getKey(t.s, key);
     EXPECT_EQ(key, "x");
-    // 58.5 -> 59.0 -> 59.5 ... each wait ends at a second or the minute change.
-    EXPECT_EQ(t.platform.waits, 6);
-    EXPECT_EQ(t.platform.virtualClock().elapsedMs(), (10 * 3600 + 63) * 1000LL + 500);
+    // 58.5 -> the minute change at 60.0 -> the key at 63.5.
+    EXPECT_EQ(t.platform.waits, 2);
+    EXPECT_EQ(t.platform.virtualClock().elapsedMs(), 5000);
     EXPECT_EQ(t.s.ctx.minutesLeft, 29);
 }
 

@@ -141,11 +141,17 @@ TEST(DropFile, WriteBackReplacesLinesFourAndFiveAndKeepsFourteenLines) {
     EXPECT_EQ(test::readFile(run.host.paths().dropFile), dropText(expected));
     EXPECT_FALSE(test::pathExists(run.host.paths().lordDir + "/INFO$$$$.1"));
 
+    // The host never reads a negative count.
     run.s.ctx.fairy = 0;
     run.s.ctx.minutesLeft = -3;
     ASSERT_EQ(run.ended([&] { writeDropFile(run.s); }), "");
     expected[3] = "FAIRY NO";
-    expected[4] = "-3";
+    expected[4] = "0";
+    EXPECT_EQ(test::readFile(run.host.paths().dropFile), dropText(expected));
+
+    run.s.ctx.minutesLeft = 32767;
+    ASSERT_EQ(run.ended([&] { writeDropFile(run.s); }), "");
+    expected[4] = "32767";
     EXPECT_EQ(test::readFile(run.host.paths().dropFile), dropText(expected));
 }
 

@@ -171,6 +171,26 @@ TEST(SerialProbe, AnAnswerWithinTwoSecondsKeepsAnsi) {
     }
 }
 
+// Only a key pressed during a pass ends it early; a key already waiting
+// stays for the next read and shortens nothing.
+TEST(SerialProbe, AKeyAtTheBannerKeepsAnAnsiCallersAnsi) {
+    for (const std::int64_t keyAtMs : {-1, 200}) {
+        Startup t;
+        ASSERT_EQ(t.open(), std::nullopt);
+        if (keyAtMs < 0) {
+            t.platform.simConsole().keys.push_back("x");
+            t.platform.callerBytes("\x1b[24;80R", 1500);
+        } else {
+            // The key ends the first pass; the answer comes in the second.
+            t.platform.localKey("x", keyAtMs);
+            t.platform.callerBytes("\x1b[24;80R", 300);
+        }
+        probeAnsi(t.s);
+        EXPECT_EQ(t.s.ctx.ansi, 1) << keyAtMs;
+        EXPECT_EQ(t.platform.simConsole().keys, std::deque<std::string>{"x"}) << keyAtMs;
+    }
+}
+
 TEST(SerialProbe, NeverSwitchesAnsiOn) {
     Startup t;
     t.s.ctx.ansi = 0;

@@ -109,6 +109,28 @@ TEST(SessionExit, RecordRefusedForGoodAtWriteBackLeavesTheDropFile) {
     EXPECT_EQ(host.lordFiles(), before);
 }
 
+// A purchase is never half saved: with the drop file refused at the exit,
+// PLAYER.DAT keeps the gold too.
+TEST(SessionExit, DropFileRefusedForGoodAtWriteBackLeavesThePlayerFile) {
+    TestHost host;
+    const auto before = host.lordFiles();
+    SimPlatform platform;
+    Session s = test::makeSession(platform, host);
+    ASSERT_TRUE(test::startSessionReturns(s, host.commandLine()));
+    s.player.gold = 1;
+    s.ctx.fairy = 1;
+    {
+        test::LockHolder holder(host.paths().dropFile, -1);
+        try {
+            endSession(s, SaveCode::WriteBack);
+        } catch (const SessionEnded& ended) {
+            EXPECT_EQ(ended.code, SaveCode::Discard);
+        }
+    }
+    EXPECT_EQ(lastLogged(host), "File access error #70");
+    EXPECT_EQ(host.lordFiles(), before);
+}
+
 TEST(SessionExit, CarrierLossWritesBackLikeANormalQuit) {
     SampleHostOptions options;
     options.port = 1;

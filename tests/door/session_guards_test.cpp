@@ -99,7 +99,7 @@ TEST(MinutesLeft, CountsDownAcrossMidnight) {
     };
     for (const Tick& tick : {Tick{at(23, 50, 59), 30}, Tick{at(23, 51), 29}, Tick{{2026, 5, 5, 0, 0, 0, 0}, 20},
                              Tick{{2026, 5, 5, 0, 1, 0, 0}, 19}, Tick{{2026, 5, 5, 0, 15, 0, 0}, 5}}) {
-        if (t.s.ctx.lastComputedMinutes != 0) t.platform.virtualClock().set(tick.clock);
+        if (t.s.ctx.lastComputedMinutes != 0) t.platform.virtualClock().advanceTo(tick.clock);
         updateMinutesLeft(t.s);
         EXPECT_EQ(t.s.ctx.minutesLeft, tick.minutes) << tick.clock.hour << ":" << tick.clock.minute;
     }
@@ -109,13 +109,13 @@ TEST(MinutesLeft, OperatorChangeReanchors) {
     SimSession t(true, true, at(10, 0));
     t.s.ctx.minutesLeft = 10;
     updateMinutesLeft(t.s);
-    t.platform.virtualClock().set(at(10, 2));
+    t.platform.virtualClock().advanceTo(at(10, 2));
     updateMinutesLeft(t.s);
     EXPECT_EQ(t.s.ctx.minutesLeft, 8);
     t.s.ctx.minutesLeft = 13;
     updateMinutesLeft(t.s);
     EXPECT_EQ(t.s.ctx.minutesLeft, 13);
-    t.platform.virtualClock().set(at(10, 3));
+    t.platform.virtualClock().advanceTo(at(10, 3));
     updateMinutesLeft(t.s);
     EXPECT_EQ(t.s.ctx.minutesLeft, 12);
 }
@@ -148,7 +148,7 @@ TEST(Guards, KeyboardTimeOutAfterThreeMinuteChanges) {
     for (int second : {0, 59}) {
         HostSession h(host(60), at(9, 59, 0));
         ASSERT_TRUE(h.started);
-        h.platform.virtualClock().set(at(10, 0, second));
+        h.platform.virtualClock().advanceTo(at(10, 0, second));
         std::string key;
         EXPECT_FALSE(h.run([&] { getKey(h.s, key); }));
         EXPECT_NE(h.errorLog().find("10:03:00KeyBoard TimeOut! Terminating ..."), std::string::npos)
@@ -179,14 +179,98 @@ TEST(Guards, F2AtThreeMinutesLeavesOneAndTheTimeExpires) {
     EXPECT_EQ(dropMinutes(h), "1");
 }
 
-TEST(Guards, MinutesPastTheFieldGoToTheErrorReport) {
-    HostSession h(host(32767), at(10, 0, 0));
+// The wall clock set back or forward during a session (daylight saving, NTP,
+// the sysop) moves neither the minutes left nor the keyboard time-out.
+TEST(MinutesLeft, ClockSetBackOrForwardMovesNothing) {
+    // A minute into the session, at 02:11:30, the clock is set to:
+    for (const ClockReading& setTo : {at(1, 11, 30), at(3, 11, 30), at(2, 4, 0), at(2, 12, 59), at(23, 0, 0)}) {
+        SimSession t(true, true, at(2, 10, 30));
+        t.s.ctx.minutesLeft = 60;
+        updateMinutesLeft(t.s);
+        t.platform.virtualClock().advance(60'000);
+        t.platform.virtualClock().set(setTo);
+        updateMinutesLeft(t.s);
+        EXPECT_EQ(t.s.ctx.minutesLeft, 59) << setTo.hour << ":" << setTo.minute;
+        t.platform.virtualClock().advance(120'000);
+        updateMinutesLeft(t.s);
+        EXPECT_EQ(t.s.ctx.minutesLeft, 57) << setTo.hour << ":" << setTo.minute;
+    }
+}
+
+TEST(Guards, FallBackAndSpringForwardDuringAKeyWait) {
+    for (int shiftHours : {-1, 1}) {
+        HostSession h(host(60), at(2, 59, 0));
+        ASSERT_TRUE(h.started);
+        // The clock jumps an hour half a minute into the wait; the caller
+        // types a key a minute later.
+        h.platform.callerBytes("x", 90'000);
+        std::string key;
+        ASSERT_TRUE(h.run([&] {
+            h.platform.pause(30);
+            h.platform.virtualClock().set(at(2 + shiftHours, 59, 30));
+            getKey(h.s, key);
+        })) << h.errorLog();
+        EXPECT_EQ(key, "x");
+        EXPECT_EQ(h.s.ctx.minutesLeft, 59) << "shifted by " << shiftHours << " h";
+        // Idle from here: the time-out comes after three minute changes of
+        // real time, not at once and not an hour late.
+        EXPECT_FALSE(h.run([&] { getKey(h.s, key); }));
+        EXPECT_NE(h.errorLog().find("KeyBoard TimeOut!"), std::string::npos) << h.errorLog();
+        EXPECT_EQ(dropMinutes(h), "56") << "shifted by " << shiftHours << " h";
+    }
+}
+
+// The drop file's whole field: 32767 minutes count down like any other.
+TEST(Guards, ThirtyTwoThousandSevenHundredSixtySevenMinutesCount) {
+    HostSession h(host(32767), at(23, 59, 0));
     ASSERT_TRUE(h.started);
     std::string key;
     EXPECT_FALSE(h.run([&] { getKey(h.s, key); }));
-    EXPECT_EQ(h.endCode, SaveCode::Discard);
-    EXPECT_NE(h.errorLog().find("Program error #6, Terminating..."), std::string::npos) << h.errorLog();
-    EXPECT_EQ(dropMinutes(h), "32767");
+    EXPECT_EQ(h.endCode, SaveCode::WriteBack);
+    EXPECT_NE(h.errorLog().find("00:02:00KeyBoard TimeOut! Terminating ..."), std::string::npos) << h.errorLog();
+    EXPECT_EQ(dropMinutes(h), "32764");
+}
+
+// Time spent waiting for a caller who does not read is not the caller's
+// idleness: the idle time starts once the output is on the line.
+TEST(Guards, OutputStallIsNotIdleTime) {
+    HostSession h(host(60), at(10, 0, 0));
+    ASSERT_TRUE(h.started);
+    h.platform.simSerial().nextFlushStallMs = 110'000;
+    std::string key;
+    EXPECT_FALSE(h.run([&] { getKey(h.s, key); }));
+    // All output was on the line at 10:01:52: three minute changes from then.
+    EXPECT_NE(h.errorLog().find("10:04:00KeyBoard TimeOut! Terminating ..."), std::string::npos) << h.errorLog();
+    EXPECT_EQ(dropMinutes(h), "56");
+}
+
+// A caller who hangs up while output is stalled is a lost carrier, however
+// long the stall was.
+TEST(Guards, HangUpDuringAStallIsALostCarrier) {
+    for (int minutes : {60, 4}) {
+        HostSession h(host(minutes), at(10, 0, 0));
+        ASSERT_TRUE(h.started);
+        h.platform.simSerial().nextFlushStallMs = 200'000;
+        h.platform.simSerial().stallEndsInHangUp = true;
+        std::string key;
+        EXPECT_FALSE(h.run([&] { getKey(h.s, key); }));
+        EXPECT_EQ(h.endCode, SaveCode::WriteBack);
+        EXPECT_NE(h.errorLog().find("Carrier Lost!!, Terminating..."), std::string::npos) << h.errorLog();
+        EXPECT_EQ(h.errorLog().find("Terminating ..."), std::string::npos) << h.errorLog();
+    }
+}
+
+// A stop signal in a local session ends it at the key wait like a lost
+// carrier, the player written back.
+TEST(Guards, StopRequestEndsALocalSessionLikeALostCarrier) {
+    HostSession h(host(60, 0), at(10, 0, 0));
+    ASSERT_TRUE(h.started);
+    h.platform.stop = true;
+    std::string key;
+    EXPECT_FALSE(h.run([&] { getKey(h.s, key); }));
+    EXPECT_EQ(h.endCode, SaveCode::WriteBack);
+    EXPECT_NE(h.errorLog().find("Carrier Lost!!, Terminating..."), std::string::npos) << h.errorLog();
+    EXPECT_EQ(dropMinutes(h), "60");
 }
 
 TEST(Guards, OtherReasonsDoNothing) {

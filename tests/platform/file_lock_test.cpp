@@ -9,6 +9,7 @@
 #include "platform/dos_files.h"
 #include "platform/file_lock.h"
 #include "support/child_process.h"
+#include "support/lock_holder.h"
 #include "support/temp_dir.h"
 
 namespace ostlin {
@@ -33,6 +34,18 @@ TEST(ExclusiveFileLock, HoldsOffEveryOtherProcessUntilReleased) {
         EXPECT_FALSE(anotherProcessCanLock(path));
     }
     EXPECT_TRUE(anotherProcessCanLock(path));
+}
+
+TEST(ExclusiveFileLock, ALockAnotherProcessHoldsIsRefusedAt70WithoutWaiting) {
+    test::TempDir dir;
+    const std::string path = dir / "TALK.LCK";
+    const test::LockHolder holder(path, -1);
+    try {
+        const ExclusiveFileLock lock(path, 0);
+        FAIL() << "the lock was taken";
+    } catch (const DosError& e) {
+        EXPECT_EQ(e.number(), 70);
+    }
 }
 
 TEST(ExclusiveFileLock, ALockFileThatCannotBeMadeIsADosError) {

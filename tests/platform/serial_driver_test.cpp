@@ -18,6 +18,7 @@
 #include <string>
 #include <thread>
 
+#include "platform/line_rate.h"
 #include "platform/serial_driver.h"
 #include "support/caller_line.h"
 
@@ -321,7 +322,8 @@ TEST(SerialDriver, PtyAsSerialDeviceGetsLineSettingsAndGetsThemBack) {
         tcgetattr(slave, &after);
         EXPECT_EQ(std::memcmp(&after, &before, sizeof before), 0) << "settings put back, flow " << c.flow;
     }
-    // The rate stays as it is at 0; a rate the line cannot take is refused.
+    // The rate stays as it is at 0; a rate outside the standard table is set
+    // as it is, and the line's own rate comes back at close.
     {
         OpenedDriver keep(name, 0);
         ASSERT_TRUE(keep.opened);
@@ -330,9 +332,13 @@ TEST(SerialDriver, PtyAsSerialDeviceGetsLineSettingsAndGetsThemBack) {
         EXPECT_EQ(cfgetospeed(&during), static_cast<speed_t>(B2400));
         keep.driver->close();
     }
-    OpenedDriver odd(name, 14400);
-    EXPECT_FALSE(odd.opened);
-    EXPECT_NE(odd.driver->openFailure().find("14400"), std::string::npos) << odd.driver->openFailure();
+    for (const std::int32_t rate : {14400, 28800, 33600}) {
+        OpenedDriver odd(name, rate);
+        ASSERT_TRUE(odd.opened) << odd.driver->openFailure();
+        EXPECT_EQ(lineRate(slave), rate);
+        odd.driver->close();
+        EXPECT_EQ(lineRate(slave), 2400);
+    }
     // Caller gone: the pty's other side closes.
     OpenedDriver d(name, 9600);
     ASSERT_TRUE(d.opened);

@@ -18,7 +18,21 @@ void VirtualClock::set(const ClockReading& r) {
     nowMs_ = ((r.hour * 60LL + r.minute) * 60 + r.second) * 1000 + r.millisecond;
 }
 
-void VirtualClock::advance(std::int64_t milliseconds) { nowMs_ += std::max<std::int64_t>(0, milliseconds); }
+void VirtualClock::advance(std::int64_t milliseconds) {
+    const std::int64_t step = std::max<std::int64_t>(0, milliseconds);
+    nowMs_ += step;
+    steadyMs_ += step;
+}
+
+void VirtualClock::advanceTo(const ClockReading& reading) {
+    using namespace std::chrono;
+    const sys_days days{year{reading.year} / month{static_cast<unsigned>(reading.month)} /
+                        day{static_cast<unsigned>(reading.day)}};
+    const std::int64_t target = (days.time_since_epoch().count() - baseDays_) * kMsPerDay +
+                                ((reading.hour * 60LL + reading.minute) * 60 + reading.second) * 1000 +
+                                reading.millisecond;
+    advance(target - nowMs_);
+}
 
 ClockReading VirtualClock::now() {
     using namespace std::chrono;
@@ -72,6 +86,14 @@ void SimSerial::send(std::string_view bytes) {
             carrierPresent = false;
         }
     }
+    noticeCarrier();
+}
+
+void SimSerial::flush() {
+    if (nextFlushStallMs > 0 && clock != nullptr) clock->advance(nextFlushStallMs);
+    nextFlushStallMs = 0;
+    if (stallEndsInHangUp) carrierPresent = false;
+    stallEndsInHangUp = false;
     noticeCarrier();
 }
 
@@ -161,7 +183,7 @@ void SimPlatform::waitForInput(std::chrono::milliseconds timeout) {
     ++waits;
     anchorScript();
     console_.present(video());
-    if (console_.keyWaiting() || !serial_.received.empty()) return;
+    if (stop || console_.keyWaiting() || !serial_.received.empty()) return;
     const std::int64_t deadline = clock_.elapsedMs() + std::max<std::int64_t>(0, timeout.count());
     EventKind kind{};
     if (!deliverNextBy(deadline, kind)) clock_.advance(deadline - clock_.elapsedMs());
@@ -172,7 +194,8 @@ void SimPlatform::pause(int seconds) {
     anchorScript();
     console_.present(video());
     const std::int64_t deadline = clock_.elapsedMs() + std::max(0, seconds) * 1000LL;
-    while (!console_.keyWaiting()) {
+    const std::size_t keysBefore = console_.waitingKeys();
+    while (!stop && console_.waitingKeys() <= keysBefore) {
         EventKind kind{};
         if (!deliverNextBy(deadline, kind)) {
             clock_.advance(deadline - clock_.elapsedMs());

@@ -16,19 +16,27 @@ class VirtualClock : public Clock {
 public:
     explicit VirtualClock(ClockReading start = {});
     ClockReading now() override;
+    std::int64_t steadyMs() override { return steadyMs_; }
+    // Sets the wall clock, as the sysop, NTP or daylight saving would; real
+    // elapsed time does not move.
     void set(const ClockReading& reading);
+    // Real time passes: both clocks move on.
     void advance(std::int64_t milliseconds);
-    std::int64_t elapsedMs() const { return nowMs_; }
+    // Real time passes until the wall clock reads `reading` (not earlier).
+    void advanceTo(const ClockReading& reading);
+    std::int64_t elapsedMs() const { return steadyMs_; }
 
 private:
     std::int64_t baseDays_ = 0;   // days since the civil epoch of the start date
     std::int64_t nowMs_ = 0;      // milliseconds since midnight of the start date
+    std::int64_t steadyMs_ = 0;   // real time passed since the clock was made
 };
 
 class SimConsole : public Console {
 public:
     std::string readKey() override;
     bool keyWaiting() override { return !keys.empty(); }
+    std::size_t waitingKeys() override { return keys.size(); }
     void tone(int hertz, int milliseconds) override { tones.push_back({hertz, milliseconds}); }
     void present(const VideoMemory&) override { ++presents; }
     int pollFd() const override { return -1; }
@@ -49,6 +57,7 @@ public:
               bool fossil) override;
     void watchCarrier(int mode) override { watchMode = mode; }
     void send(std::string_view bytes) override;
+    void flush() override;
     bool waiting() override;
     std::uint8_t read() override;
     void setDtr(bool on) override;
@@ -71,6 +80,11 @@ public:
     std::string noticeText;      // what openNotice() reports
     // When set, the carrier drops once this many bytes have been sent.
     std::int64_t dropAfterSentBytes = -1;
+    // A caller who stops reading: the next flush takes this long on the
+    // clock, and with stallEndsInHangUp the caller hangs up meanwhile.
+    std::int64_t nextFlushStallMs = 0;
+    bool stallEndsInHangUp = false;
+    VirtualClock* clock = nullptr;
 
     // What happened, for inspection.
     std::string sent;
@@ -110,8 +124,10 @@ private:
 
 class SimPlatform : public Platform {
 public:
-    SimPlatform() = default;
-    explicit SimPlatform(ClockReading start) : clock_(start) {}
+    SimPlatform() { serial_.clock = &clock_; }
+    explicit SimPlatform(ClockReading start) : clock_(start) { serial_.clock = &clock_; }
+    SimPlatform(const SimPlatform&) = delete;
+    SimPlatform& operator=(const SimPlatform&) = delete;
 
     Clock& clock() override { return clock_; }
     Console& console() override { return console_; }
@@ -119,6 +135,10 @@ public:
     RandomSource& random() override { return random_; }
     void waitForInput(std::chrono::milliseconds timeout) override;
     void pause(int seconds) override;
+    bool stopRequested() override { return stop; }
+
+    // Set by a test: a stop signal has arrived.
+    bool stop = false;
 
     // Script: each event arrives `delayMs` after the previous one arrived (the
     // first after the program's first wait began), but only while the program

@@ -1,0 +1,14 @@
+// SIGHUP, SIGTERM and SIGINT: the line's owner (the BBS, its service manager,
+// the terminal) ends the call. They are noted, never fatal, so the session
+// can end like a lost carrier and write the player back.
+#pragma once
+
+namespace ostlin {
+
+// Installs the handlers once per process (SIGPIPE is ignored: a write to a
+// closed connection is an error result). No SA_RESTART, so a blocked wait or
+// write returns at once when one arrives.
+void installStopSignals();
+bool stopSignalled();
+
+}  // namespace ostlin
