@@ -39,11 +39,12 @@ std::int64_t SystemClock::steadyMs() {
 
 PosixPlatform::PosixPlatform(std::unique_ptr<Console> console, std::unique_ptr<SerialDriver> serial)
     : console_(std::make_unique<ServedConsole>(std::move(console))), serial_(std::move(serial)) {
-    installStopSignals();
     serial_->attendDuringOpen(console_.get());
 }
 
-PosixPlatform::PosixPlatform() : PosixPlatform(makeLocalConsole(), makeSerialDriver()) {}
+// The program's own platform: a stop signal from the BBS ends the session
+// like a lost carrier.
+PosixPlatform::PosixPlatform() : PosixPlatform(makeLocalConsole(), makeSerialDriver()) { installStopSignals(); }
 
 bool PosixPlatform::stopRequested() { return stopSignalled(); }
 
