@@ -194,10 +194,11 @@ std::optional<SessionFacts> decodeFacts(std::string_view body) {
     } catch (const std::exception&) {
         return std::nullopt;
     }
-    f.moduleDir = fields[0];
-    f.playerName = fields[2];
-    f.started = fields[4];
-    f.endpoint = fields[5];
+    // Shown on the sysop's terminal: no control byte gets through.
+    f.moduleDir = clean(fields[0]);
+    f.playerName = clean(fields[2]);
+    f.started = clean(fields[4]);
+    f.endpoint = clean(fields[5]);
     return f;
 }
 

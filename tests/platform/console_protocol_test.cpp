@@ -94,6 +94,9 @@ TEST(ConsoleProtocol, FactsRoundTripWithTabsAndControlsKeptOut) {
     const auto decoded = decodeFacts(encodeFacts(odd));
     ASSERT_TRUE(decoded.has_value());
     EXPECT_EQ(decoded->playerName, "Tab?here");
+    const auto escaped = decodeFacts("/d\t1\t\x1b[2JEvil\t5\ts\te");
+    ASSERT_TRUE(escaped.has_value());
+    EXPECT_EQ(escaped->playerName, "?[2JEvil") << "no control byte reaches the sysop's terminal";
     EXPECT_FALSE(decodeFacts("1\t2\t3").has_value());
     EXPECT_FALSE(decodeFacts("/d\tx\tn\t1\ts\te").has_value());
 }
