@@ -27,7 +27,8 @@ ExclusiveFileLock::ExclusiveFileLock(const std::string& posixPath, int patienceM
     fd_ = ::open(posixPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
     if (fd_ < 0) throw DosError(dosErrorFromErrno(errno));
     const long long giveUpAt = monotonicMs() + patienceMs;
-    while (::flock(fd_, LOCK_EX | LOCK_NB) != 0) {
+    const int operation = patienceMs < 0 ? LOCK_EX : LOCK_EX | LOCK_NB;
+    while (::flock(fd_, operation) != 0) {
         const int error = errno;
         if (error == EINTR) continue;
         if (error == EWOULDBLOCK && monotonicMs() < giveUpAt) {

@@ -8,10 +8,11 @@ namespace ostlin {
 
 class ExclusiveFileLock {
 public:
-    // Creates the lock file when missing and takes the lock, waiting at most
-    // patienceMs for another process to let it go. Throws DosError 70 when
-    // it is still held then, or the error of a lock file that cannot be opened.
-    explicit ExclusiveFileLock(const std::string& posixPath, int patienceMs = 0);
+    // Creates the lock file when missing and takes the lock, waiting for
+    // another process to let it go: as long as it takes, or at most
+    // patienceMs (0: not at all) and then DosError 70. Throws the error of a
+    // lock file that cannot be opened.
+    explicit ExclusiveFileLock(const std::string& posixPath, int patienceMs = -1);
     ~ExclusiveFileLock();
     ExclusiveFileLock(const ExclusiveFileLock&) = delete;
     ExclusiveFileLock& operator=(const ExclusiveFileLock&) = delete;

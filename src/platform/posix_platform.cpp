@@ -39,18 +39,21 @@ std::int64_t SystemClock::steadyMs() {
 
 PosixPlatform::PosixPlatform(std::unique_ptr<Console> console, std::unique_ptr<SerialDriver> serial)
     : console_(std::make_unique<ServedConsole>(std::move(console))), serial_(std::move(serial)) {
-    installStopSignals();
     serial_->attendDuringOpen(console_.get());
 }
 
-PosixPlatform::PosixPlatform() : PosixPlatform(makeLocalConsole(), makeSerialDriver()) {}
+// The program's own platform: a stop signal from the BBS ends the session
+// like a lost carrier.
+PosixPlatform::PosixPlatform() : PosixPlatform(makeLocalConsole(), makeSerialDriver()) { installStopSignals(); }
 
 bool PosixPlatform::stopRequested() { return stopSignalled(); }
 
 void PosixPlatform::pollInputs(int timeoutMs) {
-    std::array<pollfd, 2> fds{};
+    // Every descriptor whose input ends a wait; -1 for one that is not there.
+    const std::array sources{console_->pollFd(), serial_->pollFd()};
+    std::array<pollfd, sources.size()> fds{};
     nfds_t count = 0;
-    for (int fd : {console_->pollFd(), serial_->pollFd()}) {
+    for (int fd : sources) {
         if (fd >= 0) fds[count++] = pollfd{fd, POLLIN, 0};
     }
     ::poll(fds.data(), count, timeoutMs);

@@ -189,7 +189,7 @@ bool PosixSerialDriver::open(int port, int& irqResult, int, int, std::int32_t ra
         return fail("Serial port " + portName + " (" + description_ + "): rate " + std::to_string(rate) +
                     " cannot be set");
     }
-    installStopSignals();
+    installHangupSignal();
     lost_ = hungUp_ = false;
     if (!openEndpoint(*endpoint, rate, flowControl, fossil)) {
         failure_ = "Serial port " + portName + " (" + description_ + ") cannot be opened: " + failure_;

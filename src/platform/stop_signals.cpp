@@ -12,20 +12,20 @@ volatile std::sig_atomic_t stopped = 0;
 
 void onStopSignal(int) { stopped = 1; }
 
+void noteSignals(std::initializer_list<int> signals) {
+    std::signal(SIGPIPE, SIG_IGN);
+    struct sigaction action {};
+    action.sa_handler = onStopSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = 0;
+    for (int signal : signals) sigaction(signal, &action, nullptr);
+}
+
 }  // namespace
 
-void installStopSignals() {
-    static const bool installed = [] {
-        std::signal(SIGPIPE, SIG_IGN);
-        struct sigaction action {};
-        action.sa_handler = onStopSignal;
-        sigemptyset(&action.sa_mask);
-        action.sa_flags = 0;
-        for (int signal : {SIGHUP, SIGTERM, SIGINT}) sigaction(signal, &action, nullptr);
-        return true;
-    }();
-    (void)installed;
-}
+void installStopSignals() { noteSignals({SIGHUP, SIGTERM, SIGINT}); }
+
+void installHangupSignal() { noteSignals({SIGHUP}); }
 
 bool stopSignalled() { return stopped != 0; }
 

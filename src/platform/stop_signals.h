@@ -5,10 +5,12 @@
 
 namespace ostlin {
 
-// Installs the handlers once per process (SIGPIPE is ignored: a write to a
-// closed connection is an error result). No SA_RESTART, so a blocked wait or
-// write returns at once when one arrives.
+// Installs the handlers (SIGPIPE is ignored: a write to a closed connection
+// is an error result). No SA_RESTART, so a blocked wait or write returns at
+// once when one arrives. The program takes all three; a serial line opened
+// anywhere else (a test, a tool) takes only the hangup.
 void installStopSignals();
+void installHangupSignal();
 bool stopSignalled();
 
 }  // namespace ostlin

@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "court/court_fixture.h"
+#include "support/lock_holder.h"
 
 namespace ostlin::test {
 namespace {
@@ -93,6 +94,49 @@ TEST(TalkBoard, ACallerLostWhileTypingLeavesTheBoardAsItWas) {
     EXPECT_NE(plainText(run.platform.simSerial().sent).find("^\nhal"), std::string::npos) << "the caller was typing";
     EXPECT_EQ(readFile(host.courtFile("TALK.DAT")), boardOf(6));
     EXPECT_FALSE(pathExists(host.courtFile("TALK.TMP")));
+}
+
+// Another node holding the board's lock is waited for like a refused file:
+// a notice on row 25 at each try, a caller who hangs up meanwhile is let go,
+// and a lock that stays held fails like a file that stays refused.
+TEST(TalkBoard, ALockHeldElsewhereIsWaitedForLikeARefusedFile) {
+    const struct {
+        const char* what;
+        int holdMs;  // -1: until the test ends
+        bool hangUp;
+        const char* logged;  // "" when nothing
+        bool added;
+    } cases[] = {
+        {"let go soon", 800, false, "", true},
+        {"held for good", -1, false, "File access error #70", false},
+        {"caller hangs up meanwhile", -1, true, "Carrier Lost!!, Terminating...", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TestHost host(kPip);
+        writeFile(host.courtFile("TALK.DAT"), boardOf(4));
+        const LockHolder holder(host.courtFile("TALK.LCK"), c.holdMs);
+        CourtRun run(host);
+        run.keys("EICA").line("Hello");
+        if (c.hangUp) run.platform.hangUp(1500);
+        run.keys("QQ");
+        run.run();
+        const std::vector<std::string> log = host.errorLogLines();
+        if (*c.logged == '\0') {
+            EXPECT_TRUE(log.empty());
+        } else {
+            ASSERT_EQ(log.size(), 1u);
+            EXPECT_TRUE(log[0].ends_with(c.logged)) << log[0];
+        }
+        EXPECT_EQ(readFile(host.courtFile("TALK.DAT")), boardOf(4) + (c.added ? "`%Pip:\r\nHello\r\n" : ""));
+        bool noticed = false;
+        for (const auto& rows : run.platform.localScreens) {
+            noticed = noticed || (rows[24].starts_with("Waiting for file access # ") && rows[24].ends_with(" (70)"));
+        }
+        if (c.added) {
+            EXPECT_TRUE(noticed);
+        }
+    }
 }
 
 TEST(TalkBoard, LongTextsColourCodesAndAMissingLastLineEndAreKept) {

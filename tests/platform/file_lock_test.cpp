@@ -41,7 +41,7 @@ TEST(ExclusiveFileLock, ALockAnotherProcessHoldsIsRefusedAt70WithoutWaiting) {
     const std::string path = dir / "TALK.LCK";
     const test::LockHolder holder(path, -1);
     try {
-        const ExclusiveFileLock lock(path);
+        const ExclusiveFileLock lock(path, 0);
         FAIL() << "the lock was taken";
     } catch (const DosError& e) {
         EXPECT_EQ(e.number(), 70);

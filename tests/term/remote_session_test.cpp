@@ -19,9 +19,11 @@
 #include <thread>
 #include <string>
 
+#include "platform/line_rate.h"
 #include "support/caller_line.h"
 #include "support/host_fixture.h"
 #include "support/run_binary.h"
+#include "term/pty_endpoints.h"
 
 namespace ostlin::test {
 namespace {
@@ -186,47 +188,15 @@ TEST(RemoteSession, DoorConnectsToThePortTheBbsOpened) {
     ::close(caller);
 }
 
-// A pty standing in for the serial line: the door gets the slave's path.
-struct PtyLine {
-    PtyLine() {
-        char name[128];
-        if (openpty(&master, &slave, name, nullptr, nullptr) != 0) throw std::runtime_error("openpty failed");
-        path = name;
-        termios t{};
-        tcgetattr(slave, &t);
-        cfsetispeed(&t, B2400);
-        cfsetospeed(&t, B2400);
-        tcsetattr(slave, TCSANOW, &t);
-        tcgetattr(slave, &before);
-    }
-    ~PtyLine() {
-        ::close(master);
-        if (slave >= 0) ::close(slave);
-    }
-    // Once the door has the line, the test lets go of its end, so the door's
-    // close shows as the end of the caller's input.
-    void letGo() {
-        ::close(slave);
-        slave = -1;
-    }
-    termios now() const {
-        termios t{};
-        tcgetattr(master, &t);
-        return t;
-    }
-    int master = -1;
-    int slave = -1;
-    std::string path;
-    termios before{};
-};
-
 TEST(RemoteSession, PtyAsSerialDeviceIsSetUpAndPutBack) {
     struct Case {
         const char* rate;
         bool fossil;
-        speed_t during;
+        std::int64_t during;
     };
-    for (const Case c : {Case{"19200", false, B19200}, Case{"57600", true, B2400}}) {
+    // 14400 is outside the table of standard rates; a FOSSIL driver keeps
+    // the line's own rate at 57600.
+    for (const Case c : {Case{"19200", false, 19200}, Case{"14400", false, 14400}, Case{"57600", true, 2400}}) {
         TestHost host(onCom1(c.rate, c.fossil));
         PtyLine line;
         ChildProcess door = startDoor(host, {"OSTLIN_COM1=" + line.path}, {});
@@ -234,7 +204,7 @@ TEST(RemoteSession, PtyAsSerialDeviceIsSetUpAndPutBack) {
         answerProbe(line.master, got);
         line.letGo();
         const termios during = line.now();
-        EXPECT_EQ(cfgetospeed(&during), c.during) << c.rate;
+        EXPECT_EQ(lineRate(line.master), c.during) << c.rate;
         EXPECT_EQ(during.c_lflag & (ICANON | ECHO), 0u) << c.rate;
         const std::string quit = quitFromTitle(line.master, got);
         EXPECT_TRUE(got.starts_with(kProbe + kRegionAndOrigin + kStartColour + kClear)) << c.rate << ": " << got;
@@ -362,35 +332,6 @@ TEST(RemoteSession, RealTelnetClientOnListen) {
 
 namespace ostlin::test {
 namespace {
-
-// The sysop's console on a pty of its own, drained all the time so its
-// output never blocks the door.
-struct ConsolePty {
-    ConsolePty() {
-        char name[128];
-        if (openpty(&master, &slave, name, nullptr, nullptr) != 0) throw std::runtime_error("openpty failed");
-        path = name;
-        drainer = std::thread([this] {
-            char buffer[4096];
-            for (;;) {
-                pollfd p{master, POLLIN, 0};
-                if (stop || ::poll(&p, 1, 100) < 0) break;
-                if ((p.revents & POLLIN) != 0 && ::read(master, buffer, sizeof buffer) <= 0) break;
-            }
-        });
-    }
-    ~ConsolePty() {
-        stop = true;
-        drainer.join();
-        ::close(master);
-        ::close(slave);
-    }
-    int master = -1;
-    int slave = -1;
-    std::string path;
-    std::atomic<bool> stop{false};
-    std::thread drainer;
-};
 
 struct OperatorCase {
     const char* what;
