@@ -68,10 +68,9 @@ std::optional<SessionFacts> querySessionFacts(const std::string& path, ConsoleCo
     ConsoleConnection connection;
     outcome = connection.connect(path, why);
     if (outcome != ConsoleConnection::Outcome::Connected) return std::nullopt;
-    if (!connection.send(FrameType::Hello, encodeHello(HelloPurpose::Facts))) {
-        why = "the session closed the connection";
-        return std::nullopt;
-    }
+    // A door that refuses us may have closed before our hello arrived; its
+    // refusal can still be read.
+    const bool sent = connection.send(FrameType::Hello, encodeHello(HelloPurpose::Facts));
     // The door answers at its next wait, which is at most a second away.
     for (int round = 0; round < 50; ++round) {
         const bool open = connection.receive(100);
@@ -89,7 +88,7 @@ std::optional<SessionFacts> querySessionFacts(const std::string& path, ConsoleCo
         }
         if (!open) break;
     }
-    why = "the session did not answer";
+    why = sent ? "the session did not answer" : "the session closed the connection";
     return std::nullopt;
 }
 
