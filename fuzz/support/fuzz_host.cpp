@@ -10,7 +10,7 @@
 #include <stdexcept>
 
 #include "session/basic_text.h"
-#include "term/local_writer.h"
+#include "support/sim_session.h"
 
 namespace ostlin::fuzz {
 
@@ -72,16 +72,7 @@ std::string hostDirField(const std::string& dir) {
 }
 
 BareSession::BareSession(bool ansi, bool remote) : s(platform, DosFileSystem(scratchDir())) {
-    s.ctx.ansi = ansi ? 1 : 0;
-    if (remote) {
-        int irq = 0;
-        platform.serial().open(1, irq, 8, 0, 2400, 0, false);
-        s.ctx.commPort = 1;
-        s.ctx.channelOpened = 1;
-    } else {
-        s.ctx.local = 1;
-    }
-    initLocalScreen(s);
+    test::setUpBareSession(s, platform, ansi, remote);
 }
 
 std::vector<std::string> textLines(std::string_view bytes) {

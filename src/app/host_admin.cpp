@@ -28,6 +28,8 @@ std::string dosErrorText(const DosError& e) { return "DOS error " + std::to_stri
 
 // A board change: the new lines for the board's lines, or none with the
 // reason it cannot be made.
+constexpr int kBoardLockPatienceMs = 10'000;
+
 using BoardChange = std::function<std::optional<std::vector<std::string>>(const std::vector<std::string>&,
                                                                           std::string& why)>;
 
@@ -37,7 +39,9 @@ int changeBoard(const std::string& dir, const BoardChange& change, const std::st
     if (!fs.findFirst(kBoardFile)) return refuse("no TALK.DAT in " + moduleDir + ": there is no board to change");
     const std::string board = fs.resolve(kBoardFile);
     try {
-        const ExclusiveFileLock lock(fs.resolve(kBoardLockFile));
+        // A node holds the lock only while it adds one entry; ten seconds
+        // is ample, and a lock held longer is reported, not waited on.
+        const ExclusiveFileLock lock(fs.resolve(kBoardLockFile), kBoardLockPatienceMs);
         std::vector<std::string> lines;
         DosFile file;
         file.open(fs, kBoardFile, DosFile::kTextRead);

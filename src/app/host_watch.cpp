@@ -3,12 +3,14 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <iostream>
 #include <map>
 #include <vector>
 
 #include "platform/console_address.h"
 #include "platform/console_client.h"
+#include "platform/dos_files.h"
 #include "platform/local_console.h"
 
 namespace ostlin {
@@ -17,11 +19,30 @@ namespace {
 
 constexpr char kDetachKey = 0x1d;  // Ctrl-]
 
-// The module directories DIR may mean: itself, and the court/ of a sample host.
+// The LORD directory a module directory's ZIVIRU.DAT names on its first
+// line, as a canonical POSIX path; "" without one.
+std::string lordDirOf(const std::filesystem::path& moduleDir) {
+    std::ifstream config(moduleDir / "ZIVIRU.DAT");
+    std::string line;
+    if (!std::getline(config, line)) return {};
+    while (!line.empty() && (line.back() == '\r' || line.back() == ' ')) line.pop_back();
+    return canonicalDirectory(DosFileSystem(moduleDir.string()).resolve(line));
+}
+
+// The module directories DIR may mean: itself, the court/ of a sample host,
+// and, for a LORD directory, the module directories beside it whose
+// configuration names it.
 std::vector<std::string> moduleDirsOf(const std::string& dir) {
+    namespace fs = std::filesystem;
     std::vector<std::string> dirs{dir};
     std::error_code error;
-    if (std::filesystem::is_directory(std::filesystem::path(dir) / "court", error)) dirs.push_back(dir + "/court");
+    if (fs::is_directory(fs::path(dir) / "court", error)) dirs.push_back(dir + "/court");
+    const fs::path canonical = canonicalDirectory(dir);
+    for (const auto& sibling : fs::directory_iterator(canonical.parent_path(), error)) {
+        if (sibling.path() != canonical && sibling.is_directory(error) && lordDirOf(sibling.path()) == canonical) {
+            dirs.push_back(sibling.path().string());
+        }
+    }
     return dirs;
 }
 
@@ -103,6 +124,10 @@ int hostWatch(const std::string& dir, const std::string& nodeText) {
     if (first->type != FrameType::Screen || !decodeScreen(first->body, video)) {
         std::cerr << "ostlin-host: node " << node << ": the session's screen cannot be read\n";
         return 1;
+    }
+    if (!isTerminal()) {
+        std::cerr << "ostlin-host: watch shows the console on a terminal; standard input and output are not one\n";
+        return 2;
     }
     std::string ending = "the session on node " + std::to_string(node) + " has ended";
     {

@@ -6,8 +6,9 @@
 
 namespace ostlin {
 
-// Lists the running sessions of DIR (the module directory, or a sample host
-// holding it as court/); exit status 0, or 1 when none is found.
+// Lists the running sessions of DIR (the module directory, a sample host
+// holding it as court/, or a LORD directory that a module directory beside
+// it names); exit status 0, or 1 when none is found.
 int hostWho(const std::string& dir);
 
 // Attaches this terminal to node `node`'s console until Ctrl-] or the

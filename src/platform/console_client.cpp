@@ -68,8 +68,8 @@ std::optional<SessionFacts> querySessionFacts(const std::string& path, ConsoleCo
     ConsoleConnection connection;
     outcome = connection.connect(path, why);
     if (outcome != ConsoleConnection::Outcome::Connected) return std::nullopt;
-    // A door that refuses us may have closed before our hello arrived; its
-    // refusal can still be read.
+    // A door that refuses us may have closed before the hello went out; its
+    // refusal is still there to be read, so read on either way.
     const bool sent = connection.send(FrameType::Hello, encodeHello(HelloPurpose::Facts));
     // The door answers at its next wait, which is at most a second away.
     for (int round = 0; round < 50; ++round) {

@@ -77,8 +77,13 @@ bool ConsoleServer::start(const std::string& path, const VideoMemory& video) {
     sockaddr_un address{};
     if (listener_ >= 0 || !fillAddress(path, address) || !prepareDirectory(path)) return false;
     if (answers(address)) return false;
-    // Nothing answers: a socket left by a door that was killed.
-    ::unlink(path.c_str());
+    // Nothing answers: a socket left by a door that was killed. Anything
+    // else of that name is not ours to remove.
+    struct stat existing {};
+    if (::lstat(path.c_str(), &existing) == 0) {
+        if (!S_ISSOCK(existing.st_mode)) return false;
+        ::unlink(path.c_str());
+    }
     const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
     if (fd < 0) return false;
     // Owner-only from its creation on.

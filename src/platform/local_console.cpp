@@ -374,8 +374,10 @@ std::unique_ptr<Console> makeLocalConsole() {
     return consoleOnTerminal();
 }
 
+bool isTerminal() { return isatty(STDIN_FILENO) && isatty(STDOUT_FILENO); }
+
 std::unique_ptr<Console> consoleOnTerminal() {
-    if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) return std::make_unique<HeadlessConsole>();
+    if (!isTerminal()) return std::make_unique<HeadlessConsole>();
     return cursesOn(stdin, stdout, false);
 }
 

@@ -35,6 +35,8 @@ std::unique_ptr<Console> makeLocalConsole();
 // The console on the terminal of standard input and output; headless when
 // they are not a terminal.
 std::unique_ptr<Console> consoleOnTerminal();
+// True when standard input and output are a terminal.
+bool isTerminal();
 
 // Standard error is a terminal, and not the caller's (a caller on stdio owns
 // the terminal the program runs in).

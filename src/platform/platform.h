@@ -131,12 +131,12 @@ public:
     // A pause of whole seconds that a local key pressed during it ends early;
     // a key already waiting does not, and every key stays waiting.
     virtual void pause(int seconds) = 0;
-    // The line's owner has asked the session to end (a hangup or stop
-    // signal): the session ends as if the carrier were lost.
-    virtual bool stopRequested() = 0;
     // Tells the sysop's tools about the session; the first call also starts
     // serving the console to them (ostlin-host who and watch).
     virtual void publishSession(const SessionFacts& /*facts*/) {}
+    // The line's owner has asked the session to end (a hangup or stop
+    // signal): the session ends as if the carrier were lost.
+    virtual bool stopRequested() = 0;
 
 private:
     VideoMemory video_;

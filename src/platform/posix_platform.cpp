@@ -59,6 +59,13 @@ void PosixPlatform::pollInputs(int timeoutMs) {
     ::poll(fds.data(), count, timeoutMs);
 }
 
+// A socket that cannot be had (a live session on the node, a directory
+// that refuses it) leaves the session unwatched; it never fails the session.
+void PosixPlatform::publishSession(const SessionFacts& facts) {
+    console_->serve(consoleSocketPath(facts.moduleDir, facts.node), video());
+    console_->publish(facts);
+}
+
 void PosixPlatform::waitForInput(std::chrono::milliseconds timeout) {
     serial_->flush();
     console_->present(video());
@@ -67,13 +74,6 @@ void PosixPlatform::waitForInput(std::chrono::milliseconds timeout) {
     long long ms = timeout.count();
     if (serial_->carrierNeedsPolling()) ms = std::min(ms, kCarrierCheckMs);
     pollInputs(static_cast<int>(std::max(0LL, ms)));
-}
-
-// A socket that cannot be had (a live session on the node, a directory
-// that refuses it) leaves the session unwatched; it never fails the session.
-void PosixPlatform::publishSession(const SessionFacts& facts) {
-    console_->serve(consoleSocketPath(facts.moduleDir, facts.node), video());
-    console_->publish(facts);
 }
 
 // Ends when a key arrives that was not already waiting at the start, or at a

@@ -38,8 +38,8 @@ public:
     RandomSource& random() override { return random_; }
     void waitForInput(std::chrono::milliseconds timeout) override;
     void pause(int seconds) override;
-    bool stopRequested() override;
     void publishSession(const SessionFacts& facts) override;
+    bool stopRequested() override;
 
 private:
     // Sleeps in poll() on the console's and the caller's descriptors.

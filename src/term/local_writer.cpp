@@ -189,20 +189,20 @@ void eraseToRight(Session& s) {
     }
 }
 
-void applyAttribute(LocalWriterState& w, int param) {
+void applyAttribute(LocalWriterState& w, int code) {
     std::uint8_t& a = w.attribute;
-    if (param == 0) {
+    if (code == 0) {
         a = 7;
-    } else if (param == 1) {
+    } else if (code == 1) {
         a |= 0x08;
-    } else if (param == 5) {
+    } else if (code == 5) {
         a |= 0x80;
-    } else if (param == 7) {
+    } else if (code == 7) {
         a = static_cast<std::uint8_t>((a & 0x88) | ((a & 0x07) << 4) | ((a >> 4) & 0x07));
-    } else if (param >= 30 && param <= 37 && !w.monochrome) {
-        a = static_cast<std::uint8_t>((a & 0xF8) | w.colourMap[static_cast<std::size_t>(param - 30)]);
-    } else if (param >= 40 && param <= 47 && !w.monochrome) {
-        a = static_cast<std::uint8_t>((a & 0x8F) | (w.colourMap[static_cast<std::size_t>(param - 40)] << 4));
+    } else if (code >= 30 && code <= 37 && !w.monochrome) {
+        a = static_cast<std::uint8_t>((a & 0xF8) | w.colourMap[static_cast<std::size_t>(code - 30)]);
+    } else if (code >= 40 && code <= 47 && !w.monochrome) {
+        a = static_cast<std::uint8_t>((a & 0x8F) | (w.colourMap[static_cast<std::size_t>(code - 40)] << 4));
     }
 }
 

@@ -182,7 +182,8 @@ TEST(BbsRecipes, InetdLineServesATelnetCallerOnStandardInput) {
         if (!line.empty() && line[0] != '#') fields = wordsOf(line);
     }
     ASSERT_GE(fields.size(), 7u);
-    EXPECT_EQ(fields[0], "2323");
+    EXPECT_EQ(fields[0], "ostlin");
+    EXPECT_EQ(linesStarting("inetd.conf", "#   ostlin          ").at(0), "2323/tcp");
     EXPECT_EQ(fields[3], "nowait");
     TestHost host(kThorne);
     host.ageHostFiles();

@@ -198,7 +198,7 @@ TEST(HostWatch, WhoListsTheRunningNodesWithTheirPlayers) {
     RunningDoor second(node2);
     ASSERT_TRUE(first.started && second.started);
     ASSERT_FALSE(socketOf(node2.courtDir, 2).empty());
-    for (const std::string& where : {dir.path(), node2.courtDir}) {
+    for (const std::string& where : {dir.path(), node2.courtDir, node2.lordDir}) {
         const RunResult who = runOstlinHost({"who", where});
         EXPECT_EQ(who.exitStatus, 0) << who.output;
         EXPECT_TRUE(std::regex_search(who.output, std::regex("\n1 +Thorne +60 .* fd:3\n"))) << who.output;
@@ -206,6 +206,9 @@ TEST(HostWatch, WhoListsTheRunningNodesWithTheirPlayers) {
     }
     TempDir empty;
     EXPECT_EQ(runOstlinHost({"who", empty.path()}).exitStatus, 1);
+    // watch wants a terminal; the test's standard input is none.
+    const RunResult watch = runOstlinHost({"watch", dir.path(), "1"});
+    EXPECT_EQ(watch.exitStatus, 2) << watch.output;
 }
 
 TEST(HostWatch, AKilledDoorsSocketIsTakenByTheNextSessionOnTheNode) {

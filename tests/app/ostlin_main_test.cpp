@@ -1,12 +1,14 @@
 // The built ostlin at a shell: --help and --version, a failed start-up told
 // on a terminal, and a module directory given as a POSIX path.
 #include <pty.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 
+#include "support/caller_line.h"
 #include "support/run_binary.h"
 #include "support/temp_dir.h"
 
@@ -78,9 +80,9 @@ TEST(OstlinProgram, FailedStartUpIsToldOnAStandardErrorTerminal) {
     EXPECT_TRUE(test::readFile(cwd / "ZIVIRU.ERR").ends_with("Invalid Path Data on CommandLine!!!, Terminating...\r\n"));
 }
 
-// A host under /Nodes/ and /mnt, named with slashes as written. The caller on
-// standard input is gone at once, so the session runs its start-up through
-// the port's opening and then ends with a lost carrier, the player saved.
+// A host under /Nodes/ and /mnt, named with slashes as written, with the
+// /DB switch behind: a caller on standard input and output plays the title
+// and quits.
 TEST(OstlinProgram, PosixModulePathHoldingSwitchLettersStartsASession) {
     test::TempDir dir;
     const std::string root = dir / "srv/Nodes/mnt";
@@ -91,11 +93,23 @@ TEST(OstlinProgram, PosixModulePathHoldingSwitchLettersStartsASession) {
     drop.replace(line9, drop.find("\r\n", line9) - line9, "1");  // COM1: a remote caller
     test::writeFile(root + "/lord/INFO.1", drop);
     const std::string court = root + "/court";
-    const test::RunResult run = test::runOstlin("/CP" + court + " /N1 /DB", court,
-                                                {"OSTLIN_DRIVE_L=" + root, "OSTLIN_COM1=stdio"});
-    EXPECT_EQ(run.exitStatus, 0);
-    const std::string log = test::readFile(court + "/ZIVIRU.ERR");
-    EXPECT_TRUE(log.ends_with("Carrier Lost!!, Terminating...\r\n")) << log;
+    int line[2];
+    ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, line), 0);
+    test::ChildProcess door = test::startOstlin("/CP" + court + " /N1 /DB", court,
+                                                {"OSTLIN_DRIVE_L=" + root, "OSTLIN_COM1=stdio"},
+                                                {{line[0], 0}, {line[0], 1}});
+    close(line[0]);
+    std::string got;
+    ASSERT_TRUE(test::readUntil(line[1], "\x1b[6n", got)) << got;
+    test::writeBytes(line[1], "\x1b[24;80R");
+    ASSERT_TRUE(test::readUntil(line[1], "What is your wish, ", got)) << got;
+    got += test::readUntilQuiet(line[1]);
+    test::writeBytes(line[1], "q");
+    const std::string farewell = test::readToEnd(line[1]);
+    close(line[1]);
+    EXPECT_NE(farewell.find("Returning to LORD..."), std::string::npos) << farewell;
+    EXPECT_EQ(door.wait().exitStatus, 0);
+    EXPECT_FALSE(test::pathExists(court + "/ZIVIRU.ERR")) << test::readFile(court + "/ZIVIRU.ERR");
 }
 
 }  // namespace

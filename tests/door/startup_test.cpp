@@ -7,6 +7,7 @@
 
 #include <cctype>
 #include <iterator>
+#include <optional>
 #include <random>
 
 #include "session/basic_text.h"
@@ -64,6 +65,46 @@ TEST(Startup, CommandLineForms) {
         EXPECT_EQ(s.ctx.statsStatusLine, c.stats) << c.name;
         EXPECT_EQ(s.ctx.fixedCrtPort, c.fixedCrt) << c.name;
     }
+}
+
+// The command line alone, read as the start-up reads it: the module
+// directory ends at the first "/N" that begins a word, and no switch is
+// looked for inside it.
+TEST(Startup, SwitchesAreReadOutsideTheModulePath) {
+    struct Case {
+        const char* line;
+        std::optional<std::string> moduleDir;
+        int node;
+        int handshake;
+        bool stats;
+        bool fixedCrt;
+    };
+    const Case cases[] = {
+        {"/CPC:\\COURT /N12 /DB", "C:\\COURT", 12, 0, true, false},
+        {"/cpc:\\court /n1 /hs2 /m", "C:\\COURT", 1, 2, false, true},
+        {"/CPC:\\COURT/N1", "C:\\COUR", 1, 0, false, false},
+        {"/CPC:\\COURT /N123", "C:\\COURT", 12, 0, false, false},
+        {"/CPC:\\COURT /NX", "C:\\COURT", 0, 0, false, false},
+        {"/CP/srv/bbs/Nodes/court /N1", "/SRV/BBS/NODES/COURT", 1, 0, false, false},
+        {"/CP/mnt/DB/HS7/court /N2 /HS1", "/MNT/DB/HS7/COURT", 2, 1, false, false},
+        {"/CP/srv/court /N1/DB/M", "/SRV/COURT", 1, 0, true, true},
+        {"/HS3 /DB /CP/srv/Nodes /N4", "/SRV/NODES", 4, 3, true, false},
+        {"/CP/srv/Mnt/court", std::nullopt, 0, 0, false, false},
+        {"/CP", std::nullopt, 0, 0, false, false},
+    };
+    for (const Case& c : cases) {
+        const CommandLineSwitches sw = parseCommandLine(c.line);
+        EXPECT_TRUE(sw.hasPath) << c.line;
+        EXPECT_EQ(sw.moduleDir, c.moduleDir) << c.line;
+        EXPECT_EQ(sw.node, c.node) << c.line;
+        EXPECT_EQ(sw.handshake, c.handshake) << c.line;
+        EXPECT_EQ(sw.statsStatusLine, c.stats) << c.line;
+        EXPECT_EQ(sw.fixedCrtPort, c.fixedCrt) << c.line;
+    }
+    const CommandLineSwitches noPath = parseCommandLine("/N1 /DB");
+    EXPECT_FALSE(noPath.hasPath);
+    EXPECT_EQ(noPath.node, 1);
+    EXPECT_TRUE(noPath.statsStatusLine);
 }
 
 TEST(Startup, LowerCaseSwitchesAndPathWork) {

@@ -3,6 +3,7 @@
 // show what the cell buffer holds, glyphs and status line included.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -71,42 +72,38 @@ int drawSceneUntilAKey() {
 const bool kSceneRole = registerChildRole("console-scene", drawSceneUntilAKey);
 
 // The scene's child in a detached tmux window of the given size and TERM,
-// until it has presented; the pane is read through `capture`.
+// until it has presented.
 class TmuxScene {
 public:
     TmuxScene(int columns, int rows, const std::string& term)
-        : tmux_("tmux -L ostlin-test-" + std::to_string(getpid()) + " -f /dev/null ") {
-        const std::string child = "env TERM=" + term + " LANG=C.UTF-8 " + std::string(kMarkerVariable) + "=" +
-                                  marker() + " " + childRoleSetting("console-scene") + " " + testBinaryPath();
-        command(tmux_ + "new-session -d -x " + std::to_string(columns) + " -y " + std::to_string(rows) + " '" +
-                child + "' 2>&1");
+        : pane_("env TERM=" + term + " LANG=C.UTF-8 " + std::string(kMarkerVariable) + "=" + marker() + " " +
+                    childRoleSetting("console-scene") + " " + testBinaryPath(),
+                columns, rows) {
         for (int i = 0; i < 200 && readFile(marker()).empty(); ++i) {
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
         }
     }
-    ~TmuxScene() { command(tmux_ + "kill-server 2>/dev/null"); }
 
     std::string marker() const { return dir_ / "marker"; }
-    std::string tmux(const std::string& arguments) const { return command(tmux_ + arguments); }
-    // The pane's rows, trailing blanks off, once `text` shows on it: tmux
-    // shows what the child wrote once it has read it from its pty, which on
-    // a busy machine can be a moment after the child is done.
+    std::string tmux(const std::string& arguments) const { return pane_.tmux(arguments); }
+    // The pane's rows once `text` shows on it: tmux shows what the child
+    // wrote once it has read it from its pty, which on a busy machine can be
+    // a moment after the child is done.
     std::vector<std::string> rowsOnceShown(const std::string& text) const {
-        std::string pane = tmux("capture-pane -p -t 0");
-        for (int i = 0; i < 200 && pane.find(text) == std::string::npos; ++i) {
+        std::vector<std::string> rows = pane_.rows();
+        const auto shows = [&] {
+            return std::any_of(rows.begin(), rows.end(), [&](const std::string& row) { return row.find(text) != std::string::npos; });
+        };
+        for (int i = 0; i < 200 && !shows(); ++i) {
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
-            pane = tmux("capture-pane -p -t 0");
-        }
-        std::vector<std::string> rows;
-        for (std::size_t start = 0, end; (end = pane.find('\n', start)) != std::string::npos; start = end + 1) {
-            rows.push_back(rtrim(pane.substr(start, end - start)));
+            rows = pane_.rows();
         }
         return rows;
     }
 
 private:
     TempDir dir_;
-    std::string tmux_;
+    TmuxPane pane_;
 };
 
 const VideoMemory& expectedScene() {

@@ -17,21 +17,27 @@
 
 namespace ostlin::test {
 
+// A bare session's caller: remote on COM1, opened on the simulated line, or
+// local; then the writer set up.
+inline void setUpBareSession(Session& s, SimPlatform& platform, bool ansi, bool remote) {
+    s.ctx.ansi = ansi ? 1 : 0;
+    if (remote) {
+        int irq = 0;
+        platform.serial().open(1, irq, 8, 0, 2400, 0, false);
+        s.ctx.commPort = 1;
+        s.ctx.channelOpened = 1;
+    } else {
+        s.ctx.local = 1;
+    }
+    initLocalScreen(s);
+}
+
 struct SimSession {
     // Without a directory of its own, the session's files (an error log, say)
     // go to a temporary one.
     explicit SimSession(bool ansi = true, bool remote = true, ClockReading start = {}, std::string dir = {})
         : platform(start), s(platform, DosFileSystem(dir.empty() ? home.path() : dir)) {
-        s.ctx.ansi = ansi ? 1 : 0;
-        if (remote) {
-            int irq = 0;
-            platform.serial().open(1, irq, 8, 0, 2400, 0, false);
-            s.ctx.commPort = 1;
-            s.ctx.channelOpened = 1;
-        } else {
-            s.ctx.local = 1;
-        }
-        initLocalScreen(s);
+        setUpBareSession(s, platform, ansi, remote);
     }
     // The caller's bytes so far, and forget them.
     std::string takeSent() {

@@ -62,7 +62,7 @@ TmuxPane::TmuxPane(const std::string& commandLine, int columns, int rows)
 TmuxPane::~TmuxPane() { command(tmux_ + "kill-server 2>/dev/null"); }
 
 std::vector<std::string> TmuxPane::rows() const {
-    const std::string pane = command(tmux_ + "capture-pane -p -t 0");
+    const std::string pane = tmux("capture-pane -p -t 0");
     std::vector<std::string> rows;
     for (std::size_t start = 0, end; (end = pane.find('\n', start)) != std::string::npos; start = end + 1) {
         rows.push_back(rtrim(pane.substr(start, end - start)));
@@ -70,7 +70,9 @@ std::vector<std::string> TmuxPane::rows() const {
     return rows;
 }
 
-void TmuxPane::sendKeys(const std::string& keys) const { command(tmux_ + "send-keys -t 0 " + keys); }
+void TmuxPane::sendKeys(const std::string& keys) const { tmux("send-keys -t 0 " + keys); }
+
+std::string TmuxPane::tmux(const std::string& arguments) const { return command(tmux_ + arguments); }
 
 bool haveTmux() { return !command("command -v tmux").empty(); }
 

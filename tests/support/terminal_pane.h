@@ -31,6 +31,8 @@ public:
     std::vector<std::string> rows() const;
     // tmux send-keys with these arguments (key names or -l text).
     void sendKeys(const std::string& keys) const;
+    // Any tmux command on this pane's server; its output.
+    std::string tmux(const std::string& arguments) const;
 
 private:
     std::string tmux_;
