@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <ctime>
 
 namespace ostlin {
 
@@ -27,6 +28,18 @@ constexpr std::size_t kMaxBehind = 64 * 1024;
 // hold the door.
 constexpr std::size_t kMaxReadPerService = 16 * 1024;
 constexpr std::size_t kMaxQueuedKeys = 64;
+// A watcher types at most this fast, with this much in one burst (a paste);
+// one that sends keys faster is closed. Local keys come before the caller's,
+// so a flood of keys would otherwise keep the caller's from being read and
+// the door from sleeping.
+constexpr double kKeysPerSecond = 100;
+constexpr double kKeyBurst = 256;
+
+long long monotonicMs() {
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return now.tv_sec * 1000LL + now.tv_nsec / 1'000'000;
+}
 
 bool fillAddress(const std::string& path, sockaddr_un& address) {
     address = sockaddr_un{};
@@ -150,6 +163,8 @@ void ConsoleServer::accept() {
         }
         auto peer = std::make_unique<Peer>();
         peer->fd = fd;
+        peer->keyAllowance = kKeyBurst;
+        peer->allowanceAtMs = monotonicMs();
         epoll_event event{};
         event.events = EPOLLIN;
         event.data.ptr = peer.get();
@@ -223,7 +238,21 @@ void ConsoleServer::handle(Peer& peer, const Frame& frame, std::deque<std::strin
         drop(peer);
         return;
     }
+    if (!mayType(peer)) {
+        drop(peer);
+        return;
+    }
     if (keys.size() < kMaxQueuedKeys) keys.push_back(frame.body);
+}
+
+bool ConsoleServer::mayType(Peer& peer) {
+    const long long now = monotonicMs();
+    peer.keyAllowance =
+        std::min(kKeyBurst, peer.keyAllowance + static_cast<double>(now - peer.allowanceAtMs) * kKeysPerSecond / 1000);
+    peer.allowanceAtMs = now;
+    if (peer.keyAllowance < 1) return false;
+    peer.keyAllowance -= 1;
+    return true;
 }
 
 void ConsoleServer::present(const VideoMemory& video) {

@@ -45,6 +45,8 @@ private:
         bool closing = false;  // close once everything queued is sent
         bool behind = false;   // output was dropped: a whole screen is due
         bool wantsWrite = false;
+        double keyAllowance = 0;  // keys it may still send now
+        long long allowanceAtMs = 0;
         FrameReader reader;
         std::string outbox;
     };
@@ -53,6 +55,7 @@ private:
     void serve(Peer& peer, unsigned events, std::deque<std::string>& keys);
     void readFrom(Peer& peer, std::deque<std::string>& keys);
     void handle(Peer& peer, const Frame& frame, std::deque<std::string>& keys);
+    bool mayType(Peer& peer);
     void queue(Peer& peer, const std::string& frame);
     void flush(Peer& peer);
     void refuse(int fd, const std::string& why);

@@ -8,7 +8,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <filesystem>
@@ -325,28 +324,21 @@ TEST(HostWatch, WatchersThatMisbehaveCannotHurtTheSession) {
     // Gone halfway through a frame.
     ::close(rawWatcher(socket, hello.substr(0, 2)));
     // Closed by the door: garbage, an oversized frame, a key before the
-    // hello, a key of three bytes.
+    // hello, a key of three bytes, a flood of keys faster than anyone types.
     struct Case {
         const char* what;
         std::string bytes;
     };
+    std::string flood = hello;
+    for (int i = 0; i < 4096; ++i) flood += encodeFrame(FrameType::Key, "{");
     std::vector<std::pair<std::string, int>> closing;
     for (const Case& c : {Case{"garbage", "GET / HTTP/1.0\r\n\r\n"}, Case{"oversized", std::string("\x05\xff\xff", 3)},
                           Case{"key before hello", encodeFrame(FrameType::Key, "Q")},
-                          Case{"long key", hello + encodeFrame(FrameType::Key, "QQQ")}}) {
+                          Case{"long key", hello + encodeFrame(FrameType::Key, "QQQ")}, Case{"flood", flood}}) {
         closing.emplace_back(c.what, rawWatcher(socket, c.bytes));
     }
     // Says hello and never reads again.
     const int stalled = rawWatcher(socket, hello);
-    // Floods the door with keys every menu ignores, the whole time.
-    const int flooder = rawWatcher(socket, hello);
-    std::atomic<bool> flooding = true;
-    std::thread flood([&] {
-        std::string keys;
-        for (int i = 0; i < 4096; ++i) keys += encodeFrame(FrameType::Key, "{");
-        while (flooding && ::send(flooder, keys.data(), keys.size(), MSG_NOSIGNAL) > 0) {
-        }
-    });
     ConsoleConnection good;
     std::string why;
     ASSERT_EQ(good.connect(socket, why), ConsoleConnection::Outcome::Connected);
@@ -373,10 +365,6 @@ TEST(HostWatch, WatchersThatMisbehaveCannotHurtTheSession) {
         }
     }
     EXPECT_EQ(copy, *expected);
-    flooding = false;
-    ::shutdown(flooder, SHUT_RDWR);
-    flood.join();
-    ::close(flooder);
     ::close(stalled);
     door.caller.send("Q");
     ASSERT_TRUE(door.caller.expect("Returning to LORD..."));
