@@ -1,8 +1,9 @@
 // Fuzzes reading the drop file INFO.<node> and writing it back: any bytes
 // either read into flags that are 0 or 1 and fields of their widths, or end
 // the session without writing anything; a drop file that reads is written
-// back as exactly 14 lines, the others as read and lines 4 and 5 new, and
-// reads back to the same values.
+// back as exactly 14 lines, the others as read, line 4 the fairy and line 5
+// the minutes left (0 to 32767), and reads back to the same values.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -58,7 +59,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fuzz::check(lines.size() >= 14, "a drop file that reads has 14 lines");
 
     first.s.ctx.fairy = first.s.ctx.fairy == 1 ? 0 : 1;
-    first.s.ctx.minutesLeft = static_cast<std::int16_t>(size % 1000);
+    // Any count of minutes left, negative ones too, as a stalled session
+    // may leave it.
+    first.s.ctx.minutesLeft = static_cast<std::int16_t>(size < 2 ? size : data[0] | data[1] << 8);
     if (fuzz::endedBy([&] { writeDropFile(first.s); })) fuzz::fail("a drop file that was read is written back");
 
     const std::vector<std::string> written = fuzz::textLines(fuzz::readWholeFile(host.dropFile));
@@ -66,12 +69,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (std::size_t i = 0; i < written.size(); ++i) {
         std::string expected = lines[i];
         if (i == 3) expected = first.s.ctx.fairy == 1 ? "FAIRY YES" : "FAIRY NO";
-        if (i == 4) expected = trimStr(first.s.ctx.minutesLeft);
+        if (i == 4) expected = trimStr(std::clamp<int>(first.s.ctx.minutesLeft, 0, 32767));
         fuzz::check(written[i] == expected, "lines other than 4 and 5 are written back as read");
     }
 
     NodeSession again(host);
     if (fuzz::endedBy([&] { readDropFile(again.s); })) fuzz::fail("a drop file written back reads again");
+    first.s.ctx.minutesLeft = static_cast<std::int16_t>(std::clamp<int>(first.s.ctx.minutesLeft, 0, 32767));
     fuzz::check(sameValues(first.s.ctx, again.s.ctx), "a drop file written back reads to the same values");
     return 0;
 }

@@ -73,7 +73,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         fuzz::check(platform.video().at(25, column) == before.at(25, column), "row 25 is untouched");
     }
     const std::string& sent = platform.simSerial().sent;
-    if (board.find("<More>") == std::string::npos) {
+    // A board line may spell the prompt itself, or come to spell it once its
+    // colour codes are gone.
+    if (board.find('<') == std::string::npos) {
         fuzz::check(count(sent, "<More>") == pauses, "a pause comes before every 23 more lines");
     }
 

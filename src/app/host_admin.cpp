@@ -26,10 +26,10 @@ int refuse(const std::string& why) {
 
 std::string dosErrorText(const DosError& e) { return "DOS error " + std::to_string(e.number()); }
 
-// A board change: the new lines for the board's lines, or none with the
-// reason it cannot be made.
 constexpr int kBoardLockPatienceMs = 10'000;
 
+// A board change: the new lines for the board's lines, or none with the
+// reason it cannot be made.
 using BoardChange = std::function<std::optional<std::vector<std::string>>(const std::vector<std::string>&,
                                                                           std::string& why)>;
 

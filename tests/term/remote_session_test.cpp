@@ -138,6 +138,8 @@ TEST(RemoteSession, CarrierLostDuringStartUpWritesThePlayerBack) {
         EXPECT_NE(log.find(kCarrierLost), std::string::npos) << hangupSignal << ": " << log;
         EXPECT_TRUE(host.playerWrittenBack()) << hangupSignal;
         EXPECT_TRUE(host.dropFileWrittenBack()) << hangupSignal;
+        const std::string sessions = readFile(host.courtFile("OSTLIN.LOG"));
+        EXPECT_TRUE(sessions.ends_with("\t1\tThorne\t0\tcarrier lost\n")) << hangupSignal << ": " << sessions;
         if (hangupSignal) ::close(fds[1]);
     }
 }
