@@ -83,7 +83,7 @@ std::vector<std::string> doorEnvironment() {
 // A BBS-side program (a listener that starts the door per caller), ended
 // with everything it started once the test is done.
 struct Listener {
-    explicit Listener(const ChildSpec& spec) : process(spec) {}
+    explicit Listener(const ChildSpec& launch) : process(launch) {}
     ~Listener() { ::kill(-process.pid(), SIGKILL); }
     ChildProcess process;
 };

@@ -37,20 +37,20 @@ long long monotonicMs() {
     return t.tv_sec * 1000LL + t.tv_nsec / 1'000'000;
 }
 
-ChildProcess::ChildProcess(const ChildSpec& spec) {
+ChildProcess::ChildProcess(const ChildSpec& launch) {
     pid_ = ::fork();
     if (pid_ < 0) throw std::runtime_error("fork failed");
     if (pid_ != 0) return;
     // Its own process group, so a test can see that nothing is left of it.
     ::setpgid(0, 0);
-    handOver(spec.fds);
-    if (!spec.cwd.empty() && ::chdir(spec.cwd.c_str()) != 0) ::_exit(126);
-    for (const std::string& entry : spec.environment) ::putenv(const_cast<char*>(entry.c_str()));
+    handOver(launch.fds);
+    if (!launch.cwd.empty() && ::chdir(launch.cwd.c_str()) != 0) ::_exit(126);
+    for (const std::string& entry : launch.environment) ::putenv(const_cast<char*>(entry.c_str()));
     std::vector<char*> argv;
-    argv.push_back(const_cast<char*>(spec.program.c_str()));
-    for (const std::string& a : spec.args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(const_cast<char*>(launch.program.c_str()));
+    for (const std::string& a : launch.args) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
-    ::execv(spec.program.c_str(), argv.data());
+    ::execv(launch.program.c_str(), argv.data());
     ::_exit(127);
 }
 

@@ -36,7 +36,7 @@ struct ChildSpec {
 
 class ChildProcess {
 public:
-    explicit ChildProcess(const ChildSpec& spec);
+    explicit ChildProcess(const ChildSpec& launch);
     // Runs `body` in a forked copy of this process, which exits with its result.
     explicit ChildProcess(const std::function<int()>& body);
     ~ChildProcess();

@@ -15,19 +15,19 @@ namespace {
 
 ChildSpec ostlinSpec(const std::string& commandLine, const std::string& cwd,
                      const std::vector<std::string>& environment) {
-    ChildSpec spec{OSTLIN_BINARY, {}, cwd, {"OSTLIN_CONSOLE=none"}, {}};
+    ChildSpec launch{OSTLIN_BINARY, {}, cwd, {"OSTLIN_CONSOLE=none"}, {}};
     std::istringstream words(commandLine);
-    for (std::string word; words >> word;) spec.args.push_back(word);
-    spec.environment.insert(spec.environment.end(), environment.begin(), environment.end());
-    return spec;
+    for (std::string word; words >> word;) launch.args.push_back(word);
+    launch.environment.insert(launch.environment.end(), environment.begin(), environment.end());
+    return launch;
 }
 
 // Runs the child to its end, its stdout and stderr collected.
-RunResult collect(ChildSpec spec, int timeoutSeconds) {
+RunResult collect(ChildSpec launch, int timeoutSeconds) {
     int out[2];
     if (::pipe(out) != 0) throw std::runtime_error("pipe failed");
-    spec.fds = {{out[1], 1}, {out[1], 2}};
-    ChildProcess child(spec);
+    launch.fds = {{out[1], 1}, {out[1], 2}};
+    ChildProcess child(launch);
     ::close(out[1]);
     const long long deadline = monotonicMs() + timeoutSeconds * 1000LL;
     std::string output;
@@ -60,9 +60,9 @@ RunResult runOstlin(const std::string& commandLine, const std::string& cwd,
 
 ChildProcess startOstlin(const std::string& commandLine, const std::string& cwd,
                          const std::vector<std::string>& environment, const std::vector<std::pair<int, int>>& fds) {
-    ChildSpec spec = ostlinSpec(commandLine, cwd, environment);
-    spec.fds = fds;
-    return ChildProcess(spec);
+    ChildSpec launch = ostlinSpec(commandLine, cwd, environment);
+    launch.fds = fds;
+    return ChildProcess(launch);
 }
 
 ChildProcess startDoor(const TestHost& host, const std::vector<std::string>& environment,
