@@ -195,13 +195,15 @@ TEST(HostWatch, WhoListsTheRunningNodesWithTheirPlayers) {
     node1.commandLine = "/CP" + node2.courtDir + " /N1";
     RunningDoor first(node1);
     RunningDoor second(node2);
+    // The minutes left may already have dropped by one when a wall-clock
+    // minute passes between the start and the look.
     ASSERT_TRUE(first.started && second.started);
     ASSERT_FALSE(socketOf(node2.courtDir, 2).empty());
     for (const std::string& where : {dir.path(), node2.courtDir, node2.lordDir}) {
         const RunResult who = runOstlinHost({"who", where});
         EXPECT_EQ(who.exitStatus, 0) << who.output;
-        EXPECT_TRUE(std::regex_search(who.output, std::regex("\n1 +Thorne +60 .* fd:3\n"))) << who.output;
-        EXPECT_TRUE(std::regex_search(who.output, std::regex("\n2 +Selene +60 .* fd:3\n"))) << who.output;
+        EXPECT_TRUE(std::regex_search(who.output, std::regex("\n1 +Thorne +(59|60) .* fd:3\n"))) << who.output;
+        EXPECT_TRUE(std::regex_search(who.output, std::regex("\n2 +Selene +(59|60) .* fd:3\n"))) << who.output;
     }
     TempDir empty;
     EXPECT_EQ(runOstlinHost({"who", empty.path()}).exitStatus, 1);
@@ -247,7 +249,7 @@ TEST(HostWatch, AModuleDirectoryTooDeepForASocketAddressServesFromTheFallback) {
     EXPECT_EQ(socket.rfind("/tmp/ostlin-console-" + std::to_string(::geteuid()) + "/", 0), 0u) << socket;
     EXPECT_EQ(socket, consoleSocketPath(paths.courtDir, 1));
     const RunResult who = runOstlinHost({"who", paths.courtDir});
-    EXPECT_TRUE(std::regex_search(who.output, std::regex("\n1 +Thorne +60 "))) << who.output;
+    EXPECT_TRUE(std::regex_search(who.output, std::regex("\n1 +Thorne +(59|60) "))) << who.output;
     door.caller.send("Q");
     ASSERT_TRUE(door.caller.expect("Returning to LORD..."));
     ASSERT_TRUE(door.caller.exitedCleanly());
