@@ -23,7 +23,7 @@
 #include "platform/serial_driver.h"
 #include "session/session.h"
 #include "support/temp_dir.h"
-#include "term/local_writer.h"
+#include "waiting_door.h"
 
 namespace {
 
@@ -41,36 +41,22 @@ ThreadUsage threadUsage() {
     return {seconds(usage.ru_utime) + seconds(usage.ru_stime), usage.ru_nvcsw};
 }
 
-int waitSeconds() {
-    const char* setting = std::getenv("OSTLIN_BENCH_WAIT_SECONDS");
-    return setting != nullptr ? std::max(1, std::atoi(setting)) : 10;
-}
-
 void waitAtPrompt(benchmark::State& state) {
     const bool served = state.range(0) >= 1;
     const bool watched = state.range(0) == 2;
     for (auto _ : state) {
         ostlin::test::TempDir moduleDir;
         int pair[2];
-        if (socketpair(AF_UNIX, SOCK_STREAM, 0, pair) != 0) {
+        if (!bench::makeCallerLine(pair)) {
             state.SkipWithError("socketpair failed");
             return;
         }
-        setenv("OSTLIN_COM1", ("fd:" + std::to_string(pair[0])).c_str(), 1);
         PosixPlatform platform(std::make_unique<HeadlessConsole>(), makeSerialDriver());
         Session s(platform);
-        int irq = 0;
-        platform.serial().open(1, irq, 8, 0, 38400, 0, false);
-        s.ctx.commPort = 1;
-        s.ctx.channelOpened = 1;
-        s.ctx.ansi = 1;
-        s.ctx.minutesLeft = 60;
-        s.ctx.doorName = "Ostlin's Court";
-        s.ctx.doorVersion = "v2.0";
-        initLocalScreen(s);
+        bench::readyAtPrompt(s);
         if (served) platform.publishSession(SessionFacts{moduleDir.path(), 1, "Bench", 60, "now", "fd"});
 
-        const int seconds = waitSeconds();
+        const int seconds = bench::waitSeconds();
         std::atomic<long> watcherBytes = 0;
         std::thread watcher([&] {
             if (!watched) return;

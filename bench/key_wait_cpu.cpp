@@ -17,7 +17,7 @@
 #include "platform/posix_platform.h"
 #include "platform/serial_driver.h"
 #include "door/key_input.h"
-#include "term/local_writer.h"
+#include "waiting_door.h"
 
 namespace {
 
@@ -37,33 +37,19 @@ double threadCpuSeconds() {
     return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
 }
 
-int waitSeconds() {
-    const char* setting = std::getenv("OSTLIN_BENCH_WAIT_SECONDS");
-    return setting != nullptr ? std::max(1, std::atoi(setting)) : 10;
-}
-
 template <typename PlatformType>
 void waitAtPrompt(benchmark::State& state) {
     for (auto _ : state) {
         int pair[2];
-        if (socketpair(AF_UNIX, SOCK_STREAM, 0, pair) != 0) {
+        if (!bench::makeCallerLine(pair)) {
             state.SkipWithError("socketpair failed");
             return;
         }
-        setenv("OSTLIN_COM1", ("fd:" + std::to_string(pair[0])).c_str(), 1);
         PlatformType platform(std::make_unique<HeadlessConsole>(), makeSerialDriver());
         Session s(platform);
-        int irq = 0;
-        platform.serial().open(1, irq, 8, 0, 38400, 0, false);
-        s.ctx.commPort = 1;
-        s.ctx.channelOpened = 1;
-        s.ctx.ansi = 1;
-        s.ctx.minutesLeft = 60;
-        s.ctx.doorName = "Ostlin's Court";
-        s.ctx.doorVersion = "v2.0";
-        initLocalScreen(s);
+        bench::readyAtPrompt(s);
 
-        const int seconds = waitSeconds();
+        const int seconds = bench::waitSeconds();
         std::thread caller([&] {
             std::this_thread::sleep_for(std::chrono::seconds(seconds));
             (void)!write(pair[1], "x", 1);
