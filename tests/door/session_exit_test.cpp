@@ -89,46 +89,30 @@ TEST(SessionExit, NonSavingExitLeavesTheHostFilesAlone) {
     EXPECT_EQ(s.dos.currentDirectory(), host.paths().lordDir);
 }
 
-TEST(SessionExit, RecordRefusedForGoodAtWriteBackLeavesTheDropFile) {
-    TestHost host;
-    const auto before = host.lordFiles();
-    SimPlatform platform;
-    Session s = test::makeSession(platform, host);
-    ASSERT_TRUE(test::startSessionReturns(s, host.commandLine()));
-    s.player.gold = 1;
-    s.ctx.minutesLeft = 1;
-    {
-        test::LockHolder holder(host.paths().playerFile, -1);
-        try {
-            endSession(s, SaveCode::WriteBack);
-        } catch (const SessionEnded& ended) {
-            EXPECT_EQ(ended.code, SaveCode::Discard);
+// A purchase is never half saved: with either host file refused for good at
+// the exit, both stay as they were.
+TEST(SessionExit, AHostFileRefusedForGoodAtWriteBackLeavesBothFiles) {
+    for (const bool lockRecord : {true, false}) {
+        TestHost host;
+        const auto before = host.lordFiles();
+        SimPlatform platform;
+        Session s = test::makeSession(platform, host);
+        ASSERT_TRUE(test::startSessionReturns(s, host.commandLine()));
+        s.player.gold = 1;
+        s.ctx.fairy = 1;
+        s.ctx.minutesLeft = 1;
+        {
+            test::LockHolder holder(lockRecord ? host.paths().playerFile : host.paths().dropFile, -1);
+            try {
+                endSession(s, SaveCode::WriteBack);
+            } catch (const SessionEnded& ended) {
+                EXPECT_EQ(ended.code, SaveCode::Discard);
+            }
         }
+        const char* locked = lockRecord ? "PLAYER.DAT" : "the drop file";
+        EXPECT_EQ(lastLogged(host), "File access error #70") << locked;
+        EXPECT_EQ(host.lordFiles(), before) << locked;
     }
-    EXPECT_EQ(lastLogged(host), "File access error #70");
-    EXPECT_EQ(host.lordFiles(), before);
-}
-
-// A purchase is never half saved: with the drop file refused at the exit,
-// PLAYER.DAT keeps the gold too.
-TEST(SessionExit, DropFileRefusedForGoodAtWriteBackLeavesThePlayerFile) {
-    TestHost host;
-    const auto before = host.lordFiles();
-    SimPlatform platform;
-    Session s = test::makeSession(platform, host);
-    ASSERT_TRUE(test::startSessionReturns(s, host.commandLine()));
-    s.player.gold = 1;
-    s.ctx.fairy = 1;
-    {
-        test::LockHolder holder(host.paths().dropFile, -1);
-        try {
-            endSession(s, SaveCode::WriteBack);
-        } catch (const SessionEnded& ended) {
-            EXPECT_EQ(ended.code, SaveCode::Discard);
-        }
-    }
-    EXPECT_EQ(lastLogged(host), "File access error #70");
-    EXPECT_EQ(host.lordFiles(), before);
 }
 
 TEST(SessionExit, CarrierLossWritesBackLikeANormalQuit) {
