@@ -13,7 +13,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view wire(reinterpret_cast<const char*>(data), size);
     const std::size_t split = size == 0 ? 0 : data[0] % (size + 1);
-    ostlin::TelnetChannel channel(size % 2 == 0);
+    ostlin::TelnetChannel channel;
     std::string received;
     channel.receive(wire.substr(0, split), received);
     channel.receive(wire.substr(split), received);

@@ -157,7 +157,7 @@ TEST(SerialProbe, AnAnswerWithinTwoSecondsKeepsAnsi) {
         ASSERT_EQ(t.open(), std::nullopt);
         if (c.answer) t.platform.callerBytes(*c.answer, c.answerAfterMs);
         const std::int64_t start = t.platform.virtualClock().elapsedMs();
-        probeAnsi(t.s);
+        probeAnsi(t.s, ProfileSetting::LineDefault);
         EXPECT_EQ(t.platform.virtualClock().elapsedMs() - start, c.takesMs) << c.what;
         EXPECT_EQ(t.s.ctx.ansi, c.keepsAnsi ? 1 : 0) << c.what;
         if (c.keepsAnsi) {
@@ -185,7 +185,7 @@ TEST(SerialProbe, AKeyAtTheBannerKeepsAnAnsiCallersAnsi) {
             t.platform.localKey("x", keyAtMs);
             t.platform.callerBytes("\x1b[24;80R", 300);
         }
-        probeAnsi(t.s);
+        probeAnsi(t.s, ProfileSetting::LineDefault);
         EXPECT_EQ(t.s.ctx.ansi, 1) << keyAtMs;
         EXPECT_EQ(t.platform.simConsole().keys, std::deque<std::string>{"x"}) << keyAtMs;
     }
@@ -196,7 +196,7 @@ TEST(SerialProbe, NeverSwitchesAnsiOn) {
     t.s.ctx.ansi = 0;
     ASSERT_EQ(t.open(), std::nullopt);
     t.platform.callerBytes("\x1b[1;1R", 100);
-    probeAnsi(t.s);
+    probeAnsi(t.s, ProfileSetting::LineDefault);
     EXPECT_EQ(t.s.ctx.ansi, 0);
     EXPECT_EQ(t.line().sent, "\x1b[6n\x1b[1;24r\x1b[?6h");
 }

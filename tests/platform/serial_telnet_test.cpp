@@ -39,7 +39,7 @@ TEST(SerialTelnet, OnlyDataReachesTheGame) {
         {"an unterminated subnegotiation swallows what follows", {IAC + SB + TTYPE + "abc", "def"}, ""},
     };
     for (const ReceiveCase& c : cases) {
-        TelnetChannel channel(false);
+        TelnetChannel channel;
         std::string data;
         for (const std::string& read : c.reads) channel.receive(read, data);
         EXPECT_EQ(data, c.data) << c.what;
@@ -47,7 +47,7 @@ TEST(SerialTelnet, OnlyDataReachesTheGame) {
 }
 
 TEST(SerialTelnet, ListeningDoorAsksForCharacterModeAndBinary) {
-    TelnetChannel channel(true);
+    TelnetChannel channel;
     EXPECT_EQ(channel.takeOutgoing(),
               IAC + WILL + ECHO_ + IAC + WILL + SGA + IAC + WILL + BINARY + IAC + DO + BINARY);
     // The client agreeing needs no answer; an option the door does not
@@ -61,18 +61,18 @@ TEST(SerialTelnet, ListeningDoorAsksForCharacterModeAndBinary) {
 }
 
 TEST(SerialTelnet, InheritedConnectionIsNotRenegotiated) {
-    TelnetChannel channel(false);
+    TelnetChannel channel;
     EXPECT_EQ(channel.takeOutgoing(), "");
 }
 
 TEST(SerialTelnet, DoorBytesGoOutWithIacDoubled) {
-    TelnetChannel channel(false);
+    TelnetChannel channel;
     channel.send("a\xff" "b\r\n\x1b[0m\xff");
     EXPECT_EQ(channel.takeOutgoing(), "a\xff\xff" "b\r\n\x1b[0m\xff\xff");
 }
 
 TEST(SerialTelnet, LongSubnegotiationDoesNotGrowWithoutBound) {
-    TelnetChannel channel(false);
+    TelnetChannel channel;
     std::string data;
     channel.receive(IAC + SB + TTYPE, data);
     const std::string junk(64 * 1024, 'x');
