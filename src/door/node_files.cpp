@@ -6,6 +6,7 @@
 #include <string>
 
 #include "session/basic_text.h"
+#include "door/fatal_messages.h"
 #include "door/file_access.h"
 
 namespace ostlin {
@@ -23,7 +24,7 @@ void openDropFile(Session& s, DosFile& file) {
     const std::string path = rtrim(s.ctx.dropFilePath);
     int exists = 0;
     fileExists(s, path, exists);
-    if (exists != 1) failSession(s, path + " NOT FOUND!!!, Terminating...", SaveCode::Discard);
+    if (exists != 1) failSession(s, notFoundMessage(path), SaveCode::Discard);
     openShared(s, path, file, DosFile::kTextRead);
 }
 
@@ -97,7 +98,7 @@ void readNodeFile(Session& s) {
     const std::string path = rtrim(s.ctx.hostDir) + "NODE" + trimStr(s.ctx.node) + ".DAT";
     int exists = 0;
     fileExists(s, path, exists);
-    if (exists != 1) failSession(s, path + " NOT FOUND!!!, Terminating...", SaveCode::Discard);
+    if (exists != 1) failSession(s, notFoundMessage(path), SaveCode::Discard);
     DosFile file;
     openShared(s, path, file, DosFile::kTextRead);
     fileStep(s, [&] {
