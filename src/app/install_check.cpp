@@ -129,7 +129,7 @@ std::int64_t playerRecords(const std::string& playerFile) {
 
 void checkDropFile(Report& r, const DosFileSystem& fs, const std::string& lordDir, const std::string& playerFile,
                    int node) {
-    const std::string name = "INFO." + std::to_string(node);
+    const std::string name = dropFileName(node);
     const std::string path = fs.resolve(lordDir + "/" + name);
     if (!fileUsable(r, path, true,
                     "no drop file " + name + " in " + lordDir + ": LORD writes it when a player on node " +
@@ -188,7 +188,7 @@ void checkDropFile(Report& r, const DosFileSystem& fs, const std::string& lordDi
 }
 
 void checkNodeFile(Report& r, const DosFileSystem& fs, const std::string& lordDir, int node) {
-    const std::string name = "NODE" + std::to_string(node) + ".DAT";
+    const std::string name = nodeFileName(node);
     const std::string path = fs.resolve(lordDir + "/" + name);
     if (!fileUsable(r, path, false, "no node data file " + name + " in " + lordDir + ": the door ends at once")) return;
     const std::optional<std::vector<std::string>> lines = textLines(fs, path);
