@@ -76,6 +76,41 @@ void TelnetChannel::receive(std::string_view wire, std::string& data) {
     data_ = &data;
     telnet_recv(telnet_, wire.data(), wire.size());
     data_ = nullptr;
+    for (char c : wire) noteAnswer(static_cast<unsigned char>(c));
+}
+
+// libtelnet reports an option only when it changes, so a refusal of the
+// door's own offer passes unseen; the commands are watched here instead,
+// outside subnegotiations.
+void TelnetChannel::noteAnswer(unsigned char byte) {
+    switch (answerScan_) {
+        case AnswerScan::Data:
+            if (byte == TELNET_IAC) answerScan_ = AnswerScan::Iac;
+            break;
+        case AnswerScan::Iac:
+            answerCommand_ = byte;
+            if (byte >= TELNET_WILL && byte <= TELNET_DONT) {
+                answerScan_ = AnswerScan::Option;
+            } else {
+                answerScan_ = byte == TELNET_SB ? AnswerScan::Sub : AnswerScan::Data;
+            }
+            break;
+        case AnswerScan::Option:
+            answerScan_ = AnswerScan::Data;
+            if (answerCommand_ == TELNET_DO || answerCommand_ == TELNET_DONT) {
+                answered(offerBit(byte));
+            } else {
+                answered(questionBit(byte));
+                if (answerCommand_ == TELNET_WONT && byte == TELNET_TELOPT_TTYPE) answered(kTypeNamed);
+            }
+            break;
+        case AnswerScan::Sub:
+            if (byte == TELNET_IAC) answerScan_ = AnswerScan::SubIac;
+            break;
+        case AnswerScan::SubIac:
+            answerScan_ = byte == TELNET_SE ? AnswerScan::Data : AnswerScan::Sub;
+            break;
+    }
 }
 
 void TelnetChannel::send(std::string_view bytes) { telnet_send(telnet_, bytes.data(), bytes.size()); }
@@ -114,10 +149,6 @@ void TelnetChannel::onEvent(telnet_t* telnet, telnet_event_t* event, void* self)
         case TELNET_EV_SEND:
             channel.outgoing_.append(event->data.buffer, event->data.size);
             break;
-        case TELNET_EV_DO:
-        case TELNET_EV_DONT:
-            channel.answered(offerBit(event->neg.telopt));
-            break;
         case TELNET_EV_WILL:
             // A client that will tell its terminal type is asked for it, once.
             if (event->neg.telopt == TELNET_TELOPT_TTYPE && !channel.askedForType_) {
@@ -125,11 +156,6 @@ void TelnetChannel::onEvent(telnet_t* telnet, telnet_event_t* event, void* self)
                 channel.pending_ |= kTypeNamed;
                 telnet_ttype_send(telnet);
             }
-            channel.answered(questionBit(event->neg.telopt));
-            break;
-        case TELNET_EV_WONT:
-            channel.answered(questionBit(event->neg.telopt));
-            if (event->neg.telopt == TELNET_TELOPT_TTYPE) channel.answered(kTypeNamed);
             break;
         case TELNET_EV_TTYPE:
             if (event->ttype.cmd == TELNET_TTYPE_IS) channel.onTerminalType(event->ttype.name);

@@ -42,12 +42,16 @@ private:
     void answered(unsigned pendingBit) { pending_ &= ~pendingBit; }
     void onTerminalType(const char* name);
     void onData(const char* bytes, std::size_t size);
+    void noteAnswer(unsigned char byte);
 
     telnet_t* telnet_ = nullptr;
     std::string outgoing_;
     std::string* data_ = nullptr;
     bool afterCr_ = false;
     bool inOverlongOption_ = false;
+    enum class AnswerScan { Data, Iac, Option, Sub, SubIac };
+    AnswerScan answerScan_ = AnswerScan::Data;
+    unsigned char answerCommand_ = 0;
     unsigned pending_ = 0;
     bool askedForType_ = false;
     std::string terminalType_;
