@@ -256,6 +256,29 @@ TEST(HostWatch, AModuleDirectoryTooDeepForASocketAddressServesFromTheFallback) {
     EXPECT_FALSE(std::filesystem::exists(socket));
 }
 
+TEST(HostWatch, ASecondDoorOnTheNodeLeavesTheFirstsConsole) {
+    TempDir dir;
+    const SampleHostPaths paths = remoteHost(dir.path());
+    RunningDoor first(paths);
+    ASSERT_TRUE(first.started);
+    const std::string socket = socketOf(paths.courtDir, 1);
+    ASSERT_FALSE(socket.empty());
+    {
+        RunningDoor second(paths);
+        ASSERT_TRUE(second.started);
+        second.caller.send("Q");
+        ASSERT_TRUE(second.caller.expect("Returning to LORD..."));
+        ASSERT_TRUE(second.caller.exitedCleanly());
+    }
+    const auto screen = sessionScreen(socket);
+    ASSERT_TRUE(screen.has_value()) << "the first door's socket is gone";
+    EXPECT_NE(screen->rowText(25).find("TimeLeft:"), std::string::npos);
+    first.caller.send("Q");
+    ASSERT_TRUE(first.caller.expect("Returning to LORD..."));
+    ASSERT_TRUE(first.caller.exitedCleanly());
+    EXPECT_FALSE(std::filesystem::exists(socket));
+}
+
 // nobody, through setpriv: refused by the socket's mode, and refused by the
 // door's credential check when the mode is opened up.
 TEST(HostWatch, AnotherUserIsRefused) {
