@@ -53,7 +53,7 @@ void endSession(Session& s, SaveCode code) {
     appendSessionLog(s);
     if (s.ctx.configLoaded == 1) returnToHostDirectory(s);
     if (s.ctx.local != 1 && s.ctx.channelOpened == 1) serialClose(s);
-    setWindow(s, kShownPage, 1, 1, 80, 25);
+    setWindow(s, 1, 1, 80, 25);
     s.term.writer.attribute = 7;
     clearWindow(s);
     throw SessionEnded{code};
