@@ -18,12 +18,12 @@
 #include "app/sample_host.h"
 #include "support/court_fixture.h"
 #include "support/door_caller.h"
-#include "platform/console_address.h"
-#include "platform/console_client.h"
 #include "session/basic_text.h"
 #include "support/run_binary.h"
 #include "support/temp_dir.h"
 #include "support/terminal_pane.h"
+#include "watch/console_address.h"
+#include "watch/console_client.h"
 
 namespace ostlin::test {
 namespace {

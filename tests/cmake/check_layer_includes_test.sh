@@ -24,7 +24,10 @@ cases=(
     'platform/planted.cpp|#include <court/court_entry.h>|ostlin_platform|src/platform/planted.cpp:2: error: platform may not include court (platform includes only platform)'
     'door/planted.cpp|#include "../door/startup.h"|ostlin_door|src/door/planted.cpp:2: error: no include goes through ../ (name the header from its layer: "door/startup.h")'
     'court/planted.cpp|#include "../../tests/support/temp_dir.h"|ostlin_court|src/court/planted.cpp:2: error: court may not include a folder outside src'
+    'court/planted.cpp|#include "watch/console_server.h"|ostlin_court|src/court/planted.cpp:2: error: court may not include watch (court includes only platform, session, term, door and court)'
+    'watch/planted.cpp|#include "session/session.h"|ostlin_watch|src/watch/planted.cpp:2: error: watch may not include session (watch includes only platform and watch)'
     'court/planted.cpp|#include "door/startup.h"|ostlin_layer_includes|'
+    'app/planted.cpp|#include "watch/console_server.h"|ostlin_layer_includes|'
 )
 for entry in "${cases[@]}"; do
     IFS='|' read -r file include target expected <<<"$entry"
