@@ -56,10 +56,15 @@ TEST(CallerTerminals, ALateAnswerLosesNoKeyAndBringsNoComplaint) {
     }
 }
 
+struct BoardVisit {
+    std::string screens;  // what arrived from the probe to the board's prompt
+    std::string logLine;  // the session's line in OSTLIN.LOG
+};
+
 // A telnet client from systemd or inetd that agrees to everything and
 // names its terminal, then answers the probe with `answer`; then to the
-// inn's board. What arrived from the probe on.
-std::string visitTheBoard(const std::string& terminalType, const std::string& answer, DoorCaller::Line line) {
+// inn's board and back to LORD.
+BoardVisit visitTheBoard(const std::string& terminalType, const std::string& answer, DoorCaller::Line line) {
     TestHost host(kThorne);
     writeFile(host.courtFile("TALK.DAT"), kHeading + "\r\n");
     DoorCaller caller(host.paths().courtDir, host.commandLine(), environmentOf(host), line);
@@ -69,14 +74,19 @@ std::string visitTheBoard(const std::string& terminalType, const std::string& an
     }
     EXPECT_TRUE(caller.answer(kAnsiProbe, answer));
     for (const char* key : {"e", "I", "C"}) EXPECT_TRUE(caller.answer(kWish, key)) << key;
-    EXPECT_TRUE(caller.expect("ontinue"));
-    const std::string& got = caller.received();
+    EXPECT_TRUE(caller.answer("ontinue", "C"));
+    const std::string got = caller.received();
     const std::size_t from = got.find(kAnsiProbe);
-    return got.substr(from, got.rfind("ontinue") - from);
+    for (const char* key : {"Q", "Q"}) EXPECT_TRUE(caller.answer(kWish, key)) << key;
+    EXPECT_TRUE(caller.expect("Returning to LORD..."));
+    EXPECT_TRUE(caller.exitedCleanly());
+    return {got.substr(from, got.rfind("ontinue") - from), readFile(host.courtFile("OSTLIN.LOG"))};
 }
 
 TEST(CallerTerminals, AModernTerminalGetsUtf8AndAHomeAfterEachClear) {
-    const std::string got = visitTheBoard("xterm-256color", "\x1b[3;1R", DoorCaller::Line::Tcp);
+    const BoardVisit visit = visitTheBoard("xterm-256color", "\x1b[3;1R", DoorCaller::Line::Tcp);
+    EXPECT_TRUE(visit.logLine.ends_with("\tquit\tmodern\n")) << visit.logLine;
+    const std::string& got = visit.screens;
     EXPECT_NE(got.find(kHeadingUtf8), std::string::npos) << got;
     EXPECT_EQ(got.find("\xcd"), std::string::npos) << got;
     int clears = 0;
@@ -89,10 +99,12 @@ TEST(CallerTerminals, AModernTerminalGetsUtf8AndAHomeAfterEachClear) {
 // A BBS terminal that names itself gets the very bytes a caller behind a
 // BBS gets.
 TEST(CallerTerminals, ABbsTerminalGetsTodaysBytes) {
-    const std::string behindABbs = visitTheBoard("", kProbeAnswer, DoorCaller::Line::Local);
-    EXPECT_NE(behindABbs.find(kHeading), std::string::npos) << behindABbs;
-    EXPECT_EQ(behindABbs.find("\x1b[H"), std::string::npos);
-    EXPECT_EQ(visitTheBoard("ansi-bbs", kProbeAnswer, DoorCaller::Line::Tcp), behindABbs);
+    const BoardVisit behindABbs = visitTheBoard("", kProbeAnswer, DoorCaller::Line::Local);
+    EXPECT_NE(behindABbs.screens.find(kHeading), std::string::npos) << behindABbs.screens;
+    EXPECT_EQ(behindABbs.screens.find("\x1b[H"), std::string::npos);
+    const BoardVisit named = visitTheBoard("ansi-bbs", kProbeAnswer, DoorCaller::Line::Tcp);
+    EXPECT_EQ(named.screens, behindABbs.screens);
+    EXPECT_TRUE(named.logLine.ends_with("\tquit\tbbs\n")) << named.logLine;
 }
 
 }  // namespace
