@@ -57,6 +57,30 @@ TEST(DosFileSystem, ResolvesComponentsCaseBlindPreferringExactMatch) {
     EXPECT_EQ(fs.resolve(".\\LORD\\..\\LORD\\PLAYER.DAT"), dir / "Lord/Player.dat");
 }
 
+// Two entries that differ only in case: the exact spelling wins, otherwise
+// the first in byte order ("Info.1" before "info.1"); asked again, the same.
+TEST(DosFileSystem, NamesDifferingOnlyInCaseResolveExactFirstThenInByteOrder) {
+    TempDir dir;
+    for (const char* sub : {"lord", "Lord"}) {
+        test::makeDirectory(dir / sub);
+        writeFile(dir / (std::string(sub) + "/info.1"), std::string(sub) + " lower");
+        writeFile(dir / (std::string(sub) + "/Info.1"), std::string(sub) + " mixed");
+    }
+    DosFileSystem fs(dir.path());
+    const std::pair<const char*, const char*> cases[] = {
+        {"LORD\\INFO.1", "Lord/Info.1"}, {"lord\\info.1", "lord/info.1"}, {"Lord\\info.1", "Lord/info.1"},
+        {"LoRd\\Info.1", "Lord/Info.1"}, {"lord\\INFO.1", "lord/Info.1"},
+    };
+    for (int round = 0; round < 2; ++round) {
+        for (const auto& [written, onDisk] : cases) {
+            EXPECT_EQ(fs.resolve(written), dir / onDisk) << written << " round " << round;
+            DosFile file;
+            file.open(fs, written, DosFile::kTextRead);
+            EXPECT_EQ(file.readLine(), readFile(dir / onDisk)) << written << " round " << round;
+        }
+    }
+}
+
 TEST(DosFileSystem, UpperCasedPosixPathFindsTheRealDirectory) {
     TempDir dir;
     test::makeDirectory(dir / "srv/bbs/lord");
