@@ -410,7 +410,6 @@ bool DosFile::readRecord(int number, std::string& bytes) {
     if (fd_ < 0) throw DosError(52);
     if (number < 1) throw DosError(63);
     const off_t offset = static_cast<off_t>(number - 1) * recordLength_;
-    if (offset >= length()) return false;
     std::string record(static_cast<std::size_t>(recordLength_), '\0');
     std::size_t done = 0;
     while (done < record.size()) {
@@ -422,6 +421,8 @@ bool DosFile::readRecord(int number, std::string& bytes) {
         if (n == 0) break;
         done += static_cast<std::size_t>(n);
     }
+    // Nothing at all to read: the record lies past the end of the file.
+    if (done == 0) return false;
     bytes = std::move(record);
     return true;
 }
