@@ -50,7 +50,7 @@ std::string DirectoryListings::match(const std::string& dir, const std::string& 
 
 void DirectoryListings::add(const std::string& dir, const std::string& name) {
     const auto known = names_.find(dir);
-    if (known == names_.end()) return;
+    if (known == names_.end() || name.empty()) return;
     std::vector<std::string>& names = known->second;
     if (std::find(names.begin(), names.end(), name) == names.end()) names.push_back(name);
 }
