@@ -19,14 +19,16 @@ host=$(mktemp -d)
 traces=$(mktemp -d)
 trap 'rm -rf "$host" "$traces"' EXIT
 
-# The door's calls up to and including its first blocking wait; 0 until it
-# has got there.
+# The door's calls up to and including its first blocking wait; nothing
+# until it has got there. A wait with a zero timeout looks and goes on; a
+# poll on no descriptor is the pause. A blocking call shows as its first half
+# while it waits (epoll_wait's timeout is printed only when it returns).
 count_to_prompt() {
     awk 'NR == 1 { door = $1 }
          $1 != door || $2 ~ /^<\.\.\./ { next }
          { n++ }
-         $2 ~ /^(poll|ppoll)\(\[\{/ && $0 !~ /, 0\) +=/ { print n; exit }
-         $2 ~ /^(epoll_wait|epoll_pwait|epoll_pwait2)\(/ && $0 !~ /, 0\) +=/ { print n; exit }' "$1"
+         /\], [0-9]+, 0(\)|, )/ || /tv_sec=0, tv_nsec=0\}/ { next }
+         $2 ~ /^p?poll\(\[\{/ || $2 ~ /^epoll_(p?wait|pwait2)\(/ { print n; exit }' "$1"
 }
 
 # usage: measure STYLE MODULE_DIR_ARGUMENT [env assignments...]
@@ -42,11 +44,13 @@ measure() {
     esac
     (cd "$host/court" && exec env OSTLIN_CONSOLE=none "$@" \
         strace -qq -f -o "$trace" "$build/ostlin" "/CP$module" /N1 </dev/null >/dev/null 2>&1) &
-    local runner=$! n=""
+    local runner=$! n="" seen=""
+    # At the prompt the count stays as it is.
     for _ in $(seq 200); do
-        n=$(count_to_prompt "$trace" 2>/dev/null || true)
-        [[ -n $n ]] && break
         sleep 0.05
+        n=$(count_to_prompt "$trace" 2>/dev/null || true)
+        [[ -n $n && $n == "$seen" ]] && break
+        seen=$n
     done
     local door
     door=$(awk 'NR == 1 { print $1; exit }' "$trace")
