@@ -15,7 +15,7 @@ declare -A before=([lower-case]=402 [drive-letter]=259)
 
 # The host sits right under /tmp, so its LORD directory is as deep as
 # /srv/bbs/lord.
-host=$(mktemp -d)
+host=$(mktemp -d /tmp/ostlin-bench-XXXXXX)
 traces=$(mktemp -d)
 trap 'rm -rf "$host" "$traces"' EXIT
 
