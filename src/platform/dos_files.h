@@ -44,8 +44,9 @@ public:
     // directory case-insensitively (an exact match first); a component that
     // matches nothing is kept as written, so new files get the name as given.
     // Each directory is read once and its names kept for the lifetime of
-    // this object (one session); a name they lack reads it again, and an
-    // access that finds the path gone reads the directories on its way again.
+    // this object (one session): a name they lack reads the directory again,
+    // and each access below that finds its path gone reads the directories
+    // on the way again and tries once more.
     std::string resolve(std::string_view dosPath) const;
 
     // Find-first for normal files: directories and hidden files are absent.
