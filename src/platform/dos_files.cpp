@@ -80,11 +80,13 @@ char upperLetter(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - '
     throw DosError(dosErrorFromErrno(error));
 }
 
-void syncDirectoryOf(const std::string& path) {
-    const int fd = ::open(parentOf(path).c_str(), O_RDONLY | O_DIRECTORY);
-    if (fd < 0) return;
-    ::fsync(fd);
+// The errno of a failed flush of the directory holding `path`, or 0.
+int syncDirectoryOf(const std::string& path) {
+    const int fd = ::open(parentOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return errno;
+    const int error = ::fsync(fd) == 0 || errno == EINVAL ? 0 : errno;
     ::close(fd);
+    return error;
 }
 
 void writeAll(int fd, std::string_view bytes) {
@@ -230,7 +232,7 @@ void DosFileSystem::remove(std::string_view dosPath) {
     listings_.drop(parentOf(removed.path), lastComponent(removed.path));
 }
 
-void DosFileSystem::rename(std::string_view from, std::string_view to) {
+std::optional<int> DosFileSystem::rename(std::string_view from, std::string_view to) {
     Resolution source = resolveNames(from, false);
     Resolution target = resolveNames(to, false);
     const auto attempt = [&] { return ::rename(source.path.c_str(), target.path.c_str()) == 0 ? 0 : errno; };
@@ -247,7 +249,9 @@ void DosFileSystem::rename(std::string_view from, std::string_view to) {
     if (error != 0) throwOpenError(error, source.path);
     listings_.drop(parentOf(source.path), lastComponent(source.path));
     listings_.add(parentOf(target.path), lastComponent(target.path));
-    syncDirectoryOf(target.path);
+    const int flushError = syncDirectoryOf(target.path);
+    if (flushError != 0) return dosErrorFromErrno(flushError);
+    return std::nullopt;
 }
 
 void DosFileSystem::selectDrive(char letter) {
@@ -312,10 +316,6 @@ void DosFile::open(const DosFileSystem& fs, std::string_view dosPath, int mode, 
     int fd = -1;
     const DosFileSystem::HostAccess opened = fs.access(dosPath, [&](const std::string& path) {
         fd = ::open(path.c_str(), flags | O_CLOEXEC, 0666);
-        // Records on a read-only file: reading still works, writing is refused.
-        if (fd < 0 && flags == (O_RDWR | O_CREAT) && (errno == EACCES || errno == EROFS)) {
-            fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-        }
         return fd < 0 ? errno : 0;
     });
     if (fd < 0) throwOpenError(opened.error, opened.path);
@@ -449,6 +449,11 @@ std::int64_t DosFile::length() {
     struct stat st {};
     if (::fstat(fd_, &st) != 0) throwErrno();
     return st.st_size;
+}
+
+void DosFile::truncate(std::int64_t length) {
+    if (fd_ < 0) throw DosError(52);
+    if (::ftruncate(fd_, static_cast<off_t>(length)) != 0) throwErrno();
 }
 
 void DosFile::flushToDisk() {
