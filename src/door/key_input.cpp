@@ -94,6 +94,9 @@ void waitForKey(Session& s, std::string& key, int idleReference) {
         if (s.ctx.minutesLeft <= idleReference - kIdleMinutes) guardExit(s, GuardReason::KeyboardTimeOut);
         key = takeKey(s);
         if (key.empty()) {
+            // Row 25 shows the minutes just counted before the door sleeps
+            // until the next change, as the next pass would have drawn them.
+            drawStatusLine(s);
             s.platform.waitForInput(timeToNextPass(s));
             continue;
         }

@@ -76,9 +76,9 @@ public:
     virtual bool carrierLost() const = 0;
     // Descriptor to wait on for received bytes or a hangup, or -1.
     virtual int pollFd() const = 0;
-    // A line whose carrier can only be seen by asking (a modem's DCD) must be
-    // looked at every second even while nothing arrives.
-    virtual bool carrierNeedsPolling() const { return false; }
+    // Until the driver must look at the line again even while nothing
+    // arrives (a modem's DCD, output the caller has not yet taken), or -1.
+    virtual std::int64_t msToNextCheck() const { return -1; }
     // A short description of the endpoint for messages ("listen:127.0.0.1:2323").
     virtual std::string describe() const = 0;
     // After a failed open: why it failed, naming the port and its endpoint.

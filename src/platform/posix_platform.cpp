@@ -70,9 +70,8 @@ void PosixPlatform::waitForInput(std::chrono::milliseconds timeout) {
     serial_->flush();
     console_->present(video());
     if (stopSignalled() || console_->keyWaiting() || serial_->waiting()) return;
-    constexpr long long kCarrierCheckMs = 1000;
     long long ms = timeout.count();
-    if (serial_->carrierNeedsPolling()) ms = std::min(ms, kCarrierCheckMs);
+    if (const std::int64_t check = serial_->msToNextCheck(); check >= 0) ms = std::min<long long>(ms, check);
     pollInputs(static_cast<int>(std::max(0LL, ms)));
 }
 

@@ -38,7 +38,10 @@ public:
     bool keyWaiting() override { return !keys.empty(); }
     std::size_t waitingKeys() override { return keys.size(); }
     void tone(int hertz, int milliseconds) override { tones.push_back({hertz, milliseconds}); }
-    void present(const VideoMemory&) override { ++presents; }
+    void present(const VideoMemory& video) override {
+        ++presents;
+        presentedStatus.push_back(video.rowText(25));
+    }
     int pollFd() const override { return -1; }
 
     struct Tone {
@@ -49,6 +52,7 @@ public:
     std::deque<std::string> keys;  // each entry one key: one byte, or "\0" + scan
     std::vector<Tone> tones;
     int presents = 0;
+    std::vector<std::string> presentedStatus;  // row 25 at each present, in order
 };
 
 class SimSerial : public SerialDriver {
