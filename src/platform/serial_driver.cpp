@@ -20,6 +20,7 @@
 #include <optional>
 
 #include "platform/line_rate.h"
+#include "platform/monotonic_clock.h"
 #include "platform/output_stall.h"
 #include "platform/serial_endpoint.h"
 #include "platform/stop_signals.h"
@@ -31,12 +32,6 @@ namespace {
 
 // A modem's DCD is looked at this often while nothing else wakes the door.
 constexpr long long kCarrierCheckMs = 1000;
-
-long long monotonicMs() {
-    timespec now{};
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    return now.tv_sec * 1000LL + now.tv_nsec / 1'000'000;
-}
 
 std::optional<speed_t> speedFor(std::int32_t rate) {
     struct Entry {
