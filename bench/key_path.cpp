@@ -39,7 +39,7 @@ namespace {
 
 using namespace ostlin;
 
-constexpr int kKeys = 5000;
+constexpr int kKeys = 10'000;  // of each server
 
 // Connected loopback TCP sockets: first the server's, then the caller's.
 std::pair<int, int> loopbackPair() {
@@ -113,31 +113,26 @@ struct DoorAtLinePrompt {
     Session session;
 };
 
-// Types kKeys letters, each once the echo of the one before has come, in
-// lines of 40 ended by Enter; the CPU time the serving thread spent on the
-// letters, per key (negative: it stopped echoing).
-double cpuPerEchoedKey(int caller, pthread_t server) {
-    std::string seen;
+// A line of 40 letters typed at a server, each once the echo of the one
+// before has come, then Enter and the next prompt; the CPU time the serving
+// thread spent on the letters (negative: it stopped echoing).
+double cpuForALine(int caller, pthread_t server) {
     const char* keys = "abcdefghijkl";
-    test::readUntil(caller, "> ", seen, 10'000);
-    test::readUntilQuiet(caller, 100);
-    double cpu = 0;
-    for (int typed = 0; typed < kKeys;) {
-        getppid();
-        const double start = threadCpuSeconds(server);
-        for (int inLine = 0; inLine < 40; ++inLine, ++typed) {
-            const char key = keys[typed % 12];
-            ::send(caller, &key, 1, 0);
-            seen.clear();
-            if (!test::readUntil(caller, std::string_view(&key, 1), seen, 10'000)) return -1;
-        }
-        cpu += threadCpuSeconds(server) - start;
-        getppid();
-        ::send(caller, "\r", 1, 0);
+    std::string seen;
+    getppid();
+    const double start = threadCpuSeconds(server);
+    for (int typed = 0; typed < 40; ++typed) {
+        const char key = keys[typed % 12];
+        ::send(caller, &key, 1, 0);
         seen.clear();
-        if (!test::readUntil(caller, "> ", seen, 10'000)) return -1;
+        if (!test::readUntil(caller, std::string_view(&key, 1), seen, 10'000)) return -1;
     }
-    return cpu / kKeys;
+    const double cpu = threadCpuSeconds(server) - start;
+    getppid();
+    ::send(caller, "\r", 1, 0);
+    seen.clear();
+    if (!test::readUntil(caller, "> ", seen, 10'000)) return -1;
+    return cpu;
 }
 
 // The floor: what any echo server must do per key (poll, read, write); its
@@ -155,33 +150,42 @@ void echoFloor(int fd) {
     }
 }
 
+// The door and the floor typed at line by line in turn, so that both meet
+// the same machine.
 void BM_EchoedKeyBesideTheFloor(benchmark::State& state) {
     for (auto _ : state) {
         auto [floorFd, floorCaller] = loopbackPair();
         std::thread floor(echoFloor, floorFd);
-        ::send(floorCaller, "\r", 1, 0);  // the floor's first prompt
-        const double floorCpu = cpuPerEchoedKey(floorCaller, floor.native_handle());
-        ::shutdown(floorCaller, SHUT_RDWR);
-        floor.join();
-        ::close(floorCaller);
-        ::close(floorFd);
-
         auto [doorFd, doorCaller] = loopbackPair();
-        double doorCpu = -1;
+        double floorCpu = 0;
+        double doorCpu = 0;
         {
             DoorAtLinePrompt door(doorFd);
             std::thread thread([&] { door.run(); });
-            doorCpu = cpuPerEchoedKey(doorCaller, thread.native_handle());
+            std::string seen;
+            ::send(floorCaller, "\r", 1, 0);  // the floor's first prompt
+            const bool prompted = test::readUntil(floorCaller, "> ", seen, 10'000) &&
+                                  test::readUntil(doorCaller, "> ", seen, 10'000);
+            test::readUntilQuiet(doorCaller, 100);
+            for (int lines = 0; prompted && lines < kKeys / 40 && floorCpu >= 0 && doorCpu >= 0; ++lines) {
+                const double floorLine = cpuForALine(floorCaller, floor.native_handle());
+                const double doorLine = cpuForALine(doorCaller, thread.native_handle());
+                floorCpu = floorLine < 0 ? -1 : floorCpu + floorLine;
+                doorCpu = doorLine < 0 ? -1 : doorCpu + doorLine;
+            }
             ::shutdown(doorCaller, SHUT_RDWR);
             thread.join();
+            if (!prompted) floorCpu = -1;
         }
-        ::close(doorCaller);
+        ::shutdown(floorCaller, SHUT_RDWR);
+        floor.join();
+        for (int fd : {floorCaller, floorFd, doorCaller}) ::close(fd);
         if (floorCpu <= 0 || doorCpu <= 0) {
             state.SkipWithError("a server stopped echoing");
             return;
         }
-        state.counters["floor_cpu_us_per_key"] = floorCpu * 1e6;
-        state.counters["door_cpu_us_per_key"] = doorCpu * 1e6;
+        state.counters["floor_cpu_us_per_key"] = floorCpu / kKeys * 1e6;
+        state.counters["door_cpu_us_per_key"] = doorCpu / kKeys * 1e6;
         state.counters["door_to_floor"] = doorCpu / floorCpu;
     }
 }

@@ -7,7 +7,7 @@ set -euo pipefail
 build=${1:-build}
 trace=$(mktemp)
 trap 'rm -f "$trace"' EXIT
-# Echoed keys: 5000 letters; ignored bytes: 1000 "{" and the closing letter.
+# Echoed keys: 10000 letters for each server; ignored bytes: 1000 "{" and the closing letter.
 count() {  # filter keys-per-run
     strace -f -qq -o "$trace" "$build/key_path" --benchmark_filter="$1" >/dev/null 2>&1
     awk -v keys="$2" '
@@ -23,6 +23,6 @@ count() {  # filter keys-per-run
         }' "$trace" | sort
 }
 echo "== an echoed key at a line prompt, beside the echo floor"
-count EchoedKey 5000
+count EchoedKey 10000
 echo "== a received byte that produces no output, at typing pace"
 count IgnoredByte 1000
