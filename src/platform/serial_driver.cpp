@@ -101,6 +101,7 @@ public:
     void send(std::string_view bytes) override;
     void flush() override;
     bool waiting() override;
+    bool received() override;
     std::uint8_t read() override;
     void setDtr(bool on) override;
     void close() override;
@@ -156,6 +157,7 @@ private:
     long long dtrDroppedAtMs_ = -1;
     OutputStall stall_;
     unsigned long unsentQueue_ = 0;  // the ioctl that reads the line's unsent bytes
+    bool readsNonBlocking_ = false;  // a read of the input never blocks
     std::optional<TelnetChannel> telnet_;
     std::string outbox_;  // sent but not yet on the line, in order
     std::string inbox_;
@@ -216,6 +218,7 @@ bool PosixSerialDriver::open(int port, int& irqResult, int, int, std::int32_t ra
     if (socket_) keepNoDelay(isTcpSocket(inFd_));
     if (!socket_) makeWritesNonBlocking();
     unsentQueue_ = unsentQueueRequest(outFd_);
+    readsNonBlocking_ = socket_ || (fcntl(inFd_, F_GETFL) & O_NONBLOCK) != 0;
     const bool telnet = endpoint->protocol == SerialEndpoint::Protocol::Telnet ||
                         (endpoint->protocol == SerialEndpoint::Protocol::Auto &&
                          (endpoint->kind == SerialEndpoint::Kind::Listen ||
@@ -518,14 +521,16 @@ void PosixSerialDriver::flush() {
     outbox_.clear();
 }
 
-// Reads what has arrived, once; end of file, a reset or a hangup lose the
-// carrier.
+// Reads what has arrived, once (a blocking input is asked first); end of
+// file, a reset or a hangup lose the carrier.
 void PosixSerialDriver::receiveSome() {
-    pollfd p{inFd_, POLLIN, 0};
-    if (::poll(&p, 1, 0) <= 0) return;
-    if ((p.revents & POLLIN) == 0) {
-        if ((p.revents & (POLLERR | POLLHUP | POLLNVAL)) != 0) loseCarrier();
-        return;
+    if (!readsNonBlocking_) {
+        pollfd p{inFd_, POLLIN, 0};
+        if (::poll(&p, 1, 0) <= 0) return;
+        if ((p.revents & POLLIN) == 0) {
+            if ((p.revents & (POLLERR | POLLHUP | POLLNVAL)) != 0) loseCarrier();
+            return;
+        }
     }
     char buffer[4096];
     const ssize_t n = socket_ ? ::recv(inFd_, buffer, sizeof buffer, MSG_DONTWAIT) : ::read(inFd_, buffer, sizeof buffer);
@@ -555,6 +560,11 @@ bool PosixSerialDriver::waiting() {
     if (inboxPos_ < inbox_.size()) return true;
     receiveSome();
     if (carrierGone()) return false;
+    return inboxPos_ < inbox_.size();
+}
+
+bool PosixSerialDriver::received() {
+    if (!open_ || hungUp_ || carrierGone()) return false;
     return inboxPos_ < inbox_.size();
 }
 
@@ -637,6 +647,7 @@ void PosixSerialDriver::close() {
     open_ = watching_ = socket_ = ownSocket_ = stdio_ = closeFd_ = modemLines_ = false;
     stall_ = OutputStall();
     unsentQueue_ = 0;
+    readsNonBlocking_ = false;
     dtrDroppedAtMs_ = -1;
     outbox_.clear();
     inbox_.clear();

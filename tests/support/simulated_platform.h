@@ -36,6 +36,8 @@ class SimConsole : public Console {
 public:
     std::string readKey() override;
     bool keyWaiting() override { return !keys.empty(); }
+    // Every scripted key arrives already taken from the keyboard.
+    bool keyBuffered() const override { return !keys.empty(); }
     std::size_t waitingKeys() override { return keys.size(); }
     void tone(int hertz, int milliseconds) override { tones.push_back({hertz, milliseconds}); }
     void present(const VideoMemory& video) override {
@@ -137,7 +139,7 @@ public:
     Console& console() override { return console_; }
     SerialDriver& serial() override { return serial_; }
     RandomSource& random() override { return random_; }
-    void waitForInput(std::chrono::milliseconds timeout) override;
+    InputReady waitForInput(std::chrono::milliseconds timeout) override;
     void pause(int seconds) override;
     bool stopRequested() override { return stop; }
 
