@@ -20,6 +20,7 @@ count() {  # filter keys-per-run
         END {
             for (n in calls) printf "%s: %.2f system calls per key\n", n, calls[n] / keys
             for (k in byName) printf "  %s %.2f\n", k, byName[k] / keys
+            if (("door" in calls) && ("floor" in calls)) printf "door to floor: %.2f\n", calls["door"] / calls["floor"]
         }' "$trace" | sort
 }
 echo "== an echoed key at a line prompt, beside the echo floor"
