@@ -117,8 +117,6 @@ int resetDays(const std::string& dir, std::optional<int> record) {
         return refuse("no OSTLIN.DAT in " + moduleDir + ": no day has been saved, so every visit starts a fresh day");
     }
     const std::string path = fs.resolve(kDayFile);
-    constexpr std::size_t kDateOffset = 16;
-    const std::string noDay(10, ' ');
     try {
         DosFile file;
         file.open(fs, kDayFile, DosFile::kRecords, static_cast<int>(kDayRecordLength));
@@ -139,9 +137,8 @@ int resetDays(const std::string& dir, std::optional<int> record) {
             std::string bytes;
             file.readRecord(n, bytes);
             // Only a record that carries the marker holds a day at all.
-            if (bytes.compare(10, 6, "Ostlin") == 0 && bytes.compare(kDateOffset, noDay.size(), noDay) != 0) {
-                saved.emplace_back(n, bytes.replace(kDateOffset, noDay.size(), noDay));
-            }
+            const std::string undated = undatedDayRecord(bytes);
+            if (readStoredDay(bytes, kGameWord) && undated != bytes) saved.emplace_back(n, undated);
         }
         for (const auto& [n, bytes] : saved) file.writeRecord(n, bytes);
         file.close();
@@ -167,18 +164,13 @@ int printSessionLog(const std::string& dir) {
                   << "  ended                node  minutes  player                how it ended\n";
         while (!file.atEnd()) {
             const std::string line = file.readLine();
-            std::vector<std::string> f;
-            std::size_t at = 0;
-            for (std::size_t tab; (tab = line.find('\t', at)) != std::string::npos; at = tab + 1) {
-                f.push_back(line.substr(at, tab - at));
-            }
-            f.push_back(line.substr(at));
-            if (f.size() < 5) {
+            const std::optional<SessionLogEntry> e = parseSessionLogLine(line);
+            if (!e) {
                 std::cout << "  " << line << "\n";
                 continue;
             }
-            std::printf("  %-19s  %4s  %7s  %-20s  %s%s\n", f[0].c_str(), f[1].c_str(), f[3].c_str(), f[2].c_str(),
-                        f[4].c_str(), f.size() > 5 ? (": " + f[5]).c_str() : "");
+            std::printf("  %-19s  %4s  %7s  %-20s  %s%s\n", e->ended.c_str(), e->node.c_str(), e->minutes.c_str(),
+                        e->player.c_str(), e->ending.c_str(), e->message.empty() ? "" : (": " + e->message).c_str());
         }
     } catch (const DosError& e) {
         return refuse("cannot read " + path + ": " + dosErrorText(e));

@@ -8,10 +8,10 @@
 #include <map>
 #include <vector>
 
-#include "platform/console_address.h"
-#include "platform/console_client.h"
 #include "platform/dos_files.h"
 #include "platform/local_console.h"
+#include "watch/console_address.h"
+#include "watch/console_client.h"
 
 namespace ostlin {
 

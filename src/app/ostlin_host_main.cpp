@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "court/court_day_state.h"
-#include "door/player_file.h"
+#include "door/player_codec.h"
 #include "app/host_admin.h"
 #include "app/host_watch.h"
 #include "app/sample_host.h"
@@ -17,8 +17,6 @@
 namespace {
 
 using ostlin::PlayerRecord;
-
-constexpr int kRecordLength = 236;
 
 int usage() {
     std::cerr << "usage: ostlin-host init DIR        write a sample host into DIR\n"
@@ -61,16 +59,15 @@ int day(const std::string& dir) {
                   << "  record  date        chanted flirted played screamed gems\n";
         std::string r;
         for (int number = 1; file.readRecord(number, r); ++number) {
-            // The record decoded for the date it carries: none when unmarked.
-            const std::string dated = r.substr(16, 10);
-            const auto state = ostlin::decodeDayRecord(r, "Ostlin", dated);
-            if (!state) {
+            const auto stored = ostlin::readStoredDay(r, ostlin::kGameWord);
+            if (!stored) {
                 std::printf("  %6d  (no day saved)\n", number);
                 continue;
             }
-            std::printf("  %6d  %-10s  %7d %7d %6d %8d %4d%s\n", number, dated.c_str(), state->chantedToday,
-                        state->flirtedToday, state->playedToday, state->screamedToday, state->gemsInStock,
-                        dated == today ? "  (today)" : "");
+            const ostlin::CourtDayState& state = stored->state;
+            std::printf("  %6d  %-10s  %7d %7d %6d %8d %4d%s\n", number, stored->dateText.c_str(),
+                        state.chantedToday, state.flirtedToday, state.playedToday, state.screamedToday,
+                        state.gemsInStock, stored->dateText == today ? "  (today)" : "");
         }
     } catch (const ostlin::DosError& e) {
         std::cerr << "ostlin-host: cannot read " << fs.resolve(path) << ": DOS error " << e.number() << "\n";
@@ -160,7 +157,8 @@ int player(const std::string& dir, const std::string& numberText) {
     ostlin::DosFile file;
     std::string bytes;
     try {
-        file.open(fs, path, ostlin::DosFile::kBinaryRead, kRecordLength);
+        constexpr auto kRecordLength = static_cast<std::int64_t>(ostlin::kPlayerRecordLength);
+        file.open(fs, path, ostlin::DosFile::kBinaryRead, static_cast<int>(kRecordLength));
         const std::int64_t records = file.length() / kRecordLength;
         if (!file.readRecord(number, bytes) || number > records) {
             std::cerr << "ostlin-host: " << fs.resolve(path) << " holds " << records << " whole record(s); no record "
@@ -171,7 +169,7 @@ int player(const std::string& dir, const std::string& numberText) {
         std::cerr << "ostlin-host: cannot read " << fs.resolve(path) << ": DOS error " << e.number() << "\n";
         return 1;
     }
-    const PlayerRecord r = ostlin::decodePlayer(bytes.substr(0, 21), bytes.substr(21));
+    const PlayerRecord r = ostlin::decodePlayer(bytes);
     std::cout << "Record " << number << " of " << fs.resolve(path) << "\n";
     for (const auto& [name, value] : fieldsOf(r)) {
         std::printf("  %-14s %s\n", name.c_str(), value.c_str());

@@ -12,7 +12,7 @@
 #include <functional>
 #include <map>
 
-#include "court/court_fixture.h"
+#include "support/court_fixture.h"
 #include "support/child_process.h"
 #include "session/basic_text.h"
 #include "support/run_binary.h"

@@ -4,7 +4,7 @@
 
 #include <functional>
 
-#include "court/court_fixture.h"
+#include "support/court_fixture.h"
 #include "door/session_log.h"
 #include "session/basic_text.h"
 #include "support/temp_dir.h"
@@ -106,6 +106,21 @@ TEST(SessionLog, ControlBytesInANameCannotSplitTheLine) {
     const std::string log = readFile(host.courtFile("OSTLIN.LOG"));
     EXPECT_EQ(fieldsOf(log).size(), 6u) << log;
     EXPECT_NE(log.find("\tPi?p??X\t"), std::string::npos) << log;
+}
+
+// The tool's reader takes back what the door writes.
+TEST(SessionLog, TheReaderTakesBackEachLineTheDoorWrites) {
+    const SessionLogEntry entries[] = {
+        {"2026-12-22 10:03:00", "1", "Pip", "3", "quit", ""},
+        {"2026-12-22 10:04:12", "12", "Thorne", "0", "error", "Lord PLAYER.DAT Corrupt!!!, Terminating..."},
+    };
+    for (const SessionLogEntry& e : entries) {
+        const std::string line = formatSessionLogLine(e);
+        ASSERT_TRUE(line.ends_with("\n"));
+        EXPECT_EQ(parseSessionLogLine(line.substr(0, line.size() - 1)), e) << line;
+    }
+    EXPECT_FALSE(parseSessionLogLine("2026-12-22 10:03:00\t1\tPip\t3"));
+    EXPECT_FALSE(parseSessionLogLine("a sysop's note"));
 }
 
 }  // namespace
