@@ -3,7 +3,8 @@
 #   deps.sh demo          building the programs and playing the demo
 #   deps.sh package       building the Debian package
 #   deps.sh cross ARCH    cross-building it for ARCH (arm64, armhf)
-#   deps.sh qemu          running the arm64 programs under qemu-user
+#   deps.sh qemu [ARCH]   running the programs under qemu-user (with ARCH,
+#                         the whole test suite built for ARCH)
 #   deps.sh [test]        building everything and running every test (the default)
 # As root it runs apt-get itself, waiting for another apt that holds the
 # dpkg lock; otherwise it prints the line to run.
@@ -18,10 +19,12 @@ case "${1:-test}" in
     foreign=${2:?usage: deps.sh cross ARCH}
     packages=("${package[@]}" "crossbuild-essential-$foreign" "libncurses-dev:$foreign" "libtelnet-dev:$foreign"
               "libstdc++6:$foreign") ;;
-  qemu) packages=(qemu-user) ;;
+  qemu)
+    packages=(qemu-user)
+    [ -z "${2:-}" ] || { foreign=$2; packages+=("libgtest-dev:$foreign"); } ;;
   test) packages=("${package[@]}" lintian git libgtest-dev googletest libbenchmark-dev clang libclang-rt-dev telnet
                   tmux python3 socat systemd groff-base man-db) ;;
-  *) echo "usage: deps.sh [demo|package|cross ARCH|qemu|test]" >&2; exit 2 ;;
+  *) echo "usage: deps.sh [demo|package|cross ARCH|qemu [ARCH]|test]" >&2; exit 2 ;;
 esac
 missing=()
 for p in "${packages[@]}"; do

@@ -20,12 +20,9 @@ else
   esac
   bash scripts/deps.sh cross "$arch"
   dir=build-package-$arch
-  triplet=$(dpkg-architecture -a "$arch" -qDEB_HOST_GNU_TYPE 2>/dev/null)
-  # The multiarch -dev packages' pkg-config files, and the cross compiler.
-  export PKG_CONFIG_LIBDIR=/usr/lib/$triplet/pkgconfig:/usr/share/pkgconfig
-  flags+=(-DCMAKE_SYSTEM_NAME=Linux -DCMAKE_SYSTEM_PROCESSOR="${triplet%%-*}"
-          -DCMAKE_CXX_COMPILER="$triplet-g++" -DCMAKE_STRIP="$(command -v "$triplet-strip")"
-          -DCPACK_DEBIAN_PACKAGE_ARCHITECTURE="$arch")
+  source scripts/cross-flags.sh
+  cross_flags "$arch"
+  flags+=("${cross[@]}" -DCPACK_DEBIAN_PACKAGE_ARCHITECTURE="$arch")
 fi
 # dpkg-buildflags and dpkg-shlibdeps look at the architecture built for.
 export DEB_HOST_ARCH=$arch DEB_BUILD_MAINT_OPTIONS=hardening=+all
