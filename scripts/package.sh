@@ -10,7 +10,7 @@ cd "$(dirname "$0")/.."
 native=$(dpkg --print-architecture)
 arch=${1:-$native}
 dir=build-package
-flags=(-DCMAKE_BUILD_TYPE=Release -DOSTLIN_TESTS=OFF -DCMAKE_INSTALL_PREFIX=/usr)
+flags=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DOSTLIN_TESTS=OFF -DCMAKE_INSTALL_PREFIX=/usr)
 if [ "$arch" = "$native" ]; then
   bash scripts/deps.sh package
 else

@@ -18,7 +18,10 @@ for variant in release sanitize; do
   cmake -S . -B "$dir" "${flags[@]}" >/dev/null
   cmake --build "$dir" -j "$jobs"
   echo "== tests ($variant)"
-  (cd "$dir" && ctest --output-on-failure -j "$jobs")
+  # The install test builds its own unsanitized tree: once is enough.
+  skip=()
+  [ "$variant" = sanitize ] && skip=(-LE install)
+  (cd "$dir" && ctest --output-on-failure -j "$jobs" "${skip[@]}")
 done
 # The fuzz targets, built with clang, each run over its seed corpus for a few
 # seconds: a target that no longer builds or fails at once fails the run.
