@@ -33,11 +33,7 @@ struct LocalWriterState {
     int value = 0;
     bool digitsSeen = false;
     std::array<int, 8> colourMap{0, 4, 2, 6, 1, 5, 3, 7};
-    int segment = 0xB800;
     bool monochrome = false;
-    int crtPort = 0x3D4;
-    int pageStart = 0;  // byte offset of the shown page in video memory
-    int cellOffset = 0;
     bool cursorVisible = false;
 };
 
