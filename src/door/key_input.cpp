@@ -11,6 +11,7 @@
 #include "door/session_guards.h"
 #include "door/session_notice.h"
 #include "term/colour_text.h"
+#include "term/cursor_reports.h"
 #include "term/local_writer.h"
 #include "term/screen_control.h"
 #include "term/serial_channel.h"
@@ -44,8 +45,8 @@ std::chrono::milliseconds timeToNextPass(Session& s) {
 std::string takeKey(Session& s, InputReady ready) {
     Console& console = s.platform.console();
     std::string key = ready.keyboard || console.keyBuffered() ? console.readKey() : std::string();
-    if (key.empty() && (ready.caller ? serialWaiting(s) : serialReceived(s))) {
-        key = std::string(1, static_cast<char>(serialRead(s)));
+    if (key.empty() && (ready.caller ? callerKeyWaiting(s) : callerKeyReceived(s))) {
+        key = std::string(1, static_cast<char>(readCallerKey(s)));
     }
     return key;
 }
@@ -175,7 +176,7 @@ void getLine(Session& s, std::string_view prompt, std::string& result) {
 
 void drainRemote(Session& s, std::string& text) {
     text.clear();
-    while (serialWaiting(s)) text += static_cast<char>(serialRead(s));
+    while (callerKeyWaiting(s)) text += static_cast<char>(readCallerKey(s));
 }
 
 }  // namespace ostlin

@@ -6,6 +6,7 @@
 
 #include "door/fatal_messages.h"
 #include "door/file_access.h"
+#include "term/cursor_reports.h"
 #include "term/serial_channel.h"
 
 namespace ostlin {
@@ -31,7 +32,7 @@ void openPort(Session& s) {
     DoorContext& c = s.ctx;
     SerialDriver& driver = s.platform.serial();
     if (c.lockedBaud > 0) c.baud = c.lockedBaud;
-    if (c.fossil == 1) {
+    if (c.fossil) {
         if (c.baud > 38400) c.baud = 0;  // the driver keeps its own rate
         c.irq = 0;
         c.handshake = 0;  // flow control is switched off at the driver
@@ -39,13 +40,13 @@ void openPort(Session& s) {
     if (const std::string notice = driver.openNotice(c.commPort); !notice.empty()) showLocalNotice(s, notice);
 
     int irqResult = c.irq;
-    const bool opened = driver.open(c.commPort, irqResult, 8, 0, c.baud, c.handshake, c.fossil == 1);
+    const bool opened = driver.open(c.commPort, irqResult, 8, 0, c.baud, c.handshake, c.fossil);
     c.irq = static_cast<std::int16_t>(irqResult);
 
     if (!opened && driver.settingMalformed()) {
         failSession(s, driver.openFailure() + ", Terminating...", SaveCode::Discard);
     }
-    if (c.fossil == 1 && c.irq != kFossilPresent) {
+    if (c.fossil && c.irq != kFossilPresent) {
         failSession(s, kFossilInitError, SaveCode::Discard);
     }
     if (!opened) {
@@ -55,27 +56,47 @@ void openPort(Session& s) {
     }
     driver.watchCarrier(2);
     s.carrierLostHandler = &carrierLost;
-    c.channelOpened = 1;
+    c.channelOpened = true;
 }
 
-void probeAnsi(Session& s) {
-    serialSend(s, "\x1b[6n");
+// The position request; for a terminal whose kind is still open it goes
+// after a CR and a zero-width no-break space in UTF-8, which a UTF-8
+// terminal does not move over and a CP437 terminal shows as three glyphs,
+// so the column in the answer tells them apart.
+void probeAnsi(Session& s, ProfileSetting setting) {
+    const CallerLine line = s.platform.serial().callerLine();
+    if (setting == ProfileSetting::LineDefault) setting = line.ownTelnet ? ProfileSetting::Auto : ProfileSetting::Bbs;
+    const TerminalFamily family = terminalFamily(line.terminalType);
+    const bool askForUtf8 = setting == ProfileSetting::Auto && family == TerminalFamily::Unknown;
+    serialSend(s, askForUtf8 ? "\r\xef\xbb\xbf\x1b[6n" : "\x1b[6n");
     std::string reply;
     for (int pass = 1;; ++pass) {
         s.platform.pause(1);
         while (serialWaiting(s)) reply += static_cast<char>(serialRead(s));
-        if (pass == 3) {
+        // A terminal that named itself as an ANSI one keeps ANSI however
+        // late its answer comes.
+        if (pass == 3 && family == TerminalFamily::Unknown) {
             // An answer that only came in the third second does not count.
             s.platform.console().tone(3000, 500);
-            s.ctx.ansi = 0;
-            return;
+            s.ctx.ansi = false;
+            break;
         }
-        if (reply.find('\x1b') != std::string::npos) {
+        if (pass == 3 || reply.find('\x1b') != std::string::npos) {
             serialSend(s, "\x1b[1;24r");
             serialSend(s, "\x1b[?6h");
-            return;
+            break;
         }
     }
+    // The answer is no key; what else came with it is type-ahead and goes.
+    // A report still arriving is taken out when it is complete.
+    CursorReportScan& scan = s.term.callerInput;
+    const int reportsBefore = scan.reports;
+    for (char c : reply) scanCallerByte(scan, static_cast<std::uint8_t>(c));
+    scan.keys.clear();
+    const bool utf8Answer = askForUtf8 && scan.reports > reportsBefore && scan.lastColumn >= 1 && scan.lastColumn < 3;
+    const bool modern = setting == ProfileSetting::Modern ||
+                        (setting == ProfileSetting::Auto && (family == TerminalFamily::Modern || utf8Answer));
+    s.term.profile = modern ? TerminalProfile::Modern : TerminalProfile::Bbs;
 }
 
 }  // namespace ostlin

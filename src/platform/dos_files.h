@@ -5,8 +5,11 @@
 
 #include <cstdint>
 #include <exception>
+#include <optional>
 #include <string>
 #include <string_view>
+
+#include "platform/directory_listings.h"
 
 namespace ostlin {
 
@@ -41,13 +44,20 @@ public:
     // The POSIX path for a DOS path. Each component is matched against the
     // directory case-insensitively (an exact match first); a component that
     // matches nothing is kept as written, so new files get the name as given.
+    // Each directory is read once and its names kept for the lifetime of
+    // this object (one session): a name they lack reads the directory again,
+    // and each access below that finds its path gone reads the directories
+    // on the way again and tries once more.
     std::string resolve(std::string_view dosPath) const;
 
     // Find-first for normal files: directories and hidden files are absent.
     bool findFirst(std::string_view dosPath) const;
     void remove(std::string_view dosPath);                       // throws DosError
-    // Atomic replace of `to` by `from`.
-    void rename(std::string_view from, std::string_view to);     // throws DosError
+    // Atomic replace of `to` by `from`, then the directory flushed to the
+    // disk so that the replace outlasts a crash. Throws DosError when the
+    // rename fails; returns the DOS error number of a failed flush (the
+    // rename stands).
+    std::optional<int> rename(std::string_view from, std::string_view to);
     void selectDrive(char letter);                               // throws DosError
     void changeDirectory(std::string_view dosPath);              // throws DosError
     std::int64_t fileLength(std::string_view dosPath) const;     // throws DosError
@@ -59,9 +69,28 @@ public:
     char currentDrive() const { return currentDrive_; }
 
 private:
+    friend class DosFile;
+
+    // A resolved path; settled when a failed access on it is the file
+    // system's own answer, not one of names read earlier.
+    struct Resolution {
+        std::string path;
+        bool settled;
+    };
+    // The path an access ran on and its errno (0: it worked).
+    struct HostAccess {
+        std::string path;
+        int error;
+    };
+
     std::string driveRoot(char letter) const;
+    Resolution resolveNames(std::string_view dosPath, bool reread) const;
+    template <class Access>
+    HostAccess access(std::string_view dosPath, Access tryPath) const;
+
     std::string currentDir_;
     char currentDrive_ = 0;
+    mutable DirectoryListings listings_;
 };
 
 // One open file channel. Closed by its destructor.
@@ -82,7 +111,8 @@ public:
     ~DosFile();
 
     // Opens in shared mode. A file that another process holds under an
-    // exclusive lock is refused with 70. Records mode creates a missing file.
+    // exclusive lock is refused with 70. Records mode opens for reading and
+    // writing (a read-only file is refused) and creates a missing file.
     void open(const DosFileSystem& fs, std::string_view dosPath, int mode, int recordLength = 128);
     bool isOpen() const { return fd_ >= 0; }
     void close();
@@ -103,6 +133,8 @@ public:
     int recordLength() const { return recordLength_; }
 
     std::int64_t length();
+    // Cuts the file to `length` bytes.
+    void truncate(std::int64_t length);
     // Flushes to the disk (fsync).
     void flushToDisk();
 

@@ -137,10 +137,11 @@ TEST(InstallCheck, APlayerFileThisUserCannotReadIsAProblem) {
         ASSERT_EQ(::chown(host.root().c_str(), 65534, 65534), 0);
     }
     ASSERT_EQ(::chmod(host.paths().playerFile.c_str(), 0), 0);
+    const ProgramCopy program(OSTLIN_HOST_BINARY);
     ChildProcess check([&] {
         if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) return 100;
         if (std::freopen(output.c_str(), "w", stdout) == nullptr) return 101;
-        ::execl(OSTLIN_HOST_BINARY, "ostlin-host", "check", host.paths().courtDir.c_str(), nullptr);
+        ::execl(program.path().c_str(), "ostlin-host", "check", host.paths().courtDir.c_str(), nullptr);
         return 102;
     });
     const RunResult run = check.wait();
@@ -250,15 +251,15 @@ TEST(SessionLogTools, TheDoorsLineAndItsPrintedForm) {
     const RunResult door = runOstlin(host.commandLine(), host.paths().courtDir);
     EXPECT_EQ(door.exitStatus, 0) << door.output;
     const std::string log = readFile(host.courtFile("OSTLIN.LOG"));
-    const std::string tail = "\t1\tThorne\t0\terror\tLord PLAYER.DAT Corrupt!!!, Terminating...\n";
+    const std::string tail = "\t1\tThorne\t0\terror\tLord PLAYER.DAT Corrupt!!!, Terminating...\tlocal\n";
     ASSERT_TRUE(log.ends_with(tail)) << log;
     EXPECT_EQ(log.find('\n'), log.size() - 1) << log;
 
     const RunResult printed = runOstlinHost({"log", host.root()});
     EXPECT_EQ(printed.exitStatus, 0) << printed.output;
     const std::string stamp = log.substr(0, 19);
-    EXPECT_NE(printed.output.find("  " + stamp + "     1        0  Thorne                error: Lord PLAYER.DAT "
-                                  "Corrupt!!!, Terminating...\n"),
+    EXPECT_NE(printed.output.find("  " + stamp + "     1        0  Thorne                local     error: Lord "
+                                  "PLAYER.DAT Corrupt!!!, Terminating...\n"),
               std::string::npos)
         << printed.output;
 }
