@@ -1,12 +1,14 @@
-// The install check: ZIVIRU.DAT and the host's files read by the door's own
-// rules (the 31-character directory fields, the drive map, the drop and node
-// file lines, the player's record, the command line's switches), each
-// problem named in one line, and the command line a host uses for a node.
+// ostlin-host check, the install check: ZIVIRU.DAT and the host's files read
+// by the door's own rules (the 31-character directory fields, the drive map,
+// the drop and node file lines, the player's record, the command line's
+// switches), each problem named in one line, and the command line a host
+// uses for a node.
 #include <cstdlib>
 #include <iostream>
 #include <vector>
 
-#include "app/host_admin.h"
+#include "app/host/commands.h"
+#include "app/host/host_dir.h"
 #include "door/kit_config.h"
 #include "door/node_files.h"
 #include "door/player_file.h"
@@ -16,7 +18,7 @@
 #include "session/basic_text.h"
 #include "session/door_context.h"
 
-namespace ostlin::admin {
+namespace ostlin::host {
 
 namespace {
 
@@ -250,9 +252,10 @@ void checkCommandLine(Report& r, const DosFileSystem& fs, const std::string& mod
 
 }  // namespace
 
-int checkInstall(const std::string& dir, int node) {
+int runCheck(const CommandValues& v) {
+    const int node = v.number.value_or(1);
     Report r;
-    const std::string moduleDir = moduleDirOf(dir);
+    const std::string moduleDir = moduleDirOf(v.dir);
     std::cout << "Checking the install in " << moduleDir << " for node " << node << "\n";
     const DosFileSystem fs(moduleDir);
     const PathAccess module = pathAccess(moduleDir);
@@ -312,4 +315,4 @@ int checkInstall(const std::string& dir, int node) {
     return r.finish();
 }
 
-}  // namespace ostlin::admin
+}  // namespace ostlin::host

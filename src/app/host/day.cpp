@@ -1,0 +1,91 @@
+// ostlin-host day: the court's day records printed, and reset so that a
+// player's next visit starts a fresh day.
+#include <cstdio>
+#include <iostream>
+#include <vector>
+
+#include "app/host/commands.h"
+#include "app/host/host_dir.h"
+#include "app/host/sysop_output.h"
+#include "court/court_day_state.h"
+#include "platform/dos_files.h"
+#include "platform/posix_platform.h"
+
+namespace ostlin::host {
+
+int runDay(const CommandValues& v) {
+    DosFileSystem fs(v.dir);
+    const std::string path = findIn(fs, std::string(kDayFile), "court");
+    if (path.empty()) {
+        return refuse("no OSTLIN.DAT in " + v.dir + " or " + v.dir + "/court (no visit saved yet)");
+    }
+    const std::string today = dayDateText(SystemClock().now());
+    try {
+        DosFile file;
+        file.open(fs, path, DosFile::kBinaryRead, static_cast<int>(kDayRecordLength));
+        std::cout << "Day records of " << fs.resolve(path) << "\n"
+                  << "  record  date        chanted flirted played screamed gems\n";
+        std::string r;
+        for (int number = 1; file.readRecord(number, r); ++number) {
+            // The record decoded for the date it carries: none when unmarked.
+            const std::string dated = r.substr(16, 10);
+            const auto state = decodeDayRecord(r, "Ostlin", dated);
+            if (!state) {
+                std::printf("  %6d  (no day saved)\n", number);
+                continue;
+            }
+            std::printf("  %6d  %-10s  %7d %7d %6d %8d %4d%s\n", number, dated.c_str(), state->chantedToday,
+                        state->flirtedToday, state->playedToday, state->screamedToday, state->gemsInStock,
+                        dated == today ? "  (today)" : "");
+        }
+    } catch (const DosError& e) {
+        return refuse("cannot read " + fs.resolve(path) + ": " + dosErrorText(e));
+    }
+    return 0;
+}
+
+int runDayReset(const CommandValues& v) {
+    const std::optional<int> record = v.number;
+    const std::string moduleDir = moduleDirOf(v.dir);
+    DosFileSystem fs(moduleDir);
+    if (!fs.findFirst(kDayFile)) {
+        return refuse("no OSTLIN.DAT in " + moduleDir + ": no day has been saved, so every visit starts a fresh day");
+    }
+    const std::string path = fs.resolve(kDayFile);
+    constexpr std::size_t kDateOffset = 16;
+    const std::string noDay(10, ' ');
+    try {
+        DosFile file;
+        file.open(fs, kDayFile, DosFile::kRecords, static_cast<int>(kDayRecordLength));
+        const std::int64_t length = file.length();
+        if (length % static_cast<std::int64_t>(kDayRecordLength) != 0) {
+            return refuse(path + " is " + std::to_string(length) +
+                          " bytes, not whole 100-byte day records: damaged, left as it is");
+        }
+        const int records = static_cast<int>(length / static_cast<std::int64_t>(kDayRecordLength));
+        if (record && *record > records) {
+            return refuse(path + " holds " + std::to_string(records) + " day records, none for record " +
+                          std::to_string(*record) + ": that player's next visit starts a fresh day already");
+        }
+        // Every record read before any is written, so a read failure
+        // changes nothing.
+        std::vector<std::pair<int, std::string>> saved;
+        for (int n = record.value_or(1); n <= record.value_or(records); ++n) {
+            std::string bytes;
+            file.readRecord(n, bytes);
+            // Only a record that carries the marker holds a day at all.
+            if (bytes.compare(10, 6, "Ostlin") == 0 && bytes.compare(kDateOffset, noDay.size(), noDay) != 0) {
+                saved.emplace_back(n, bytes.replace(kDateOffset, noDay.size(), noDay));
+            }
+        }
+        for (const auto& [n, bytes] : saved) file.writeRecord(n, bytes);
+        file.close();
+        std::cout << "Reset " << saved.size() << " day record(s) in " << path
+                  << (saved.empty() ? ": none held a day" : ": the next visit starts a fresh day") << "\n";
+    } catch (const DosError& e) {
+        return refuse("cannot reset the days in " + path + ": " + dosErrorText(e));
+    }
+    return 0;
+}
+
+}  // namespace ostlin::host

@@ -1,0 +1,34 @@
+// ostlin-host who: the running sessions of a DIR.
+#include <cstdio>
+#include <iostream>
+
+#include "app/host/commands.h"
+#include "app/host/console_sessions.h"
+#include "platform/console_client.h"
+
+namespace ostlin::host {
+
+int runWho(const CommandValues& v) {
+    int listed = 0;
+    for (const auto& [node, path] : consoleSocketsFor(v.dir)) {
+        ConsoleConnection::Outcome outcome{};
+        std::string why;
+        const auto facts = querySessionFacts(path, outcome, why);
+        if (outcome == ConsoleConnection::Outcome::NoSession) continue;  // left by a door that was killed
+        if (listed++ == 0) std::printf("%-5s %-20s %5s  %-19s  %s\n", "node", "player", "left", "started", "caller");
+        if (!facts) {
+            std::printf("%-5d (%s)\n", node,
+                        outcome == ConsoleConnection::Outcome::NotAllowed ? "another user's session" : why.c_str());
+            continue;
+        }
+        std::printf("%-5d %-20s %5d  %-19s  %s\n", facts->node, facts->playerName.c_str(), facts->minutesLeft,
+                    facts->started.c_str(), facts->endpoint.c_str());
+    }
+    if (listed == 0) {
+        std::cerr << "ostlin-host: no session is running in " << v.dir << "\n";
+        return 1;
+    }
+    return 0;
+}
+
+}  // namespace ostlin::host
