@@ -163,8 +163,10 @@ TEST(BoardTools, ClearAndRemoveRewriteTheBoard) {
     run = runOstlinHost({"board", host.paths().courtDir});
     EXPECT_NE(run.output.find("     1         Heading\n     2      1  `%Thorne:\n"), std::string::npos) << run.output;
 
+    // Clearing takes every entry and keeps the sysop's own lines.
+    writeFile(board, "Heading\r\n" + kBoard + "-- the end --\r\n");
     EXPECT_EQ(runOstlinHost({"board", host.paths().courtDir, "clear"}).exitStatus, 0);
-    EXPECT_EQ(readFile(board), "");
+    EXPECT_EQ(readFile(board), "Heading\r\n-- the end --\r\n");
     EXPECT_FALSE(pathExists(host.courtFile("TALK.TMP")));
 }
 

@@ -88,7 +88,7 @@ int runBoard(const CommandValues& v) {
             const bool startsEntry = entry < starts.size() && starts[entry] == i;
             if (startsEntry) ++entry;
             std::printf("  %4zu  %5s  %s\n", i + 1, startsEntry ? std::to_string(entry).c_str() : "",
-                        lines[i].c_str());
+                        sysopText(lines[i]).c_str());
         }
     } catch (const DosError& e) {
         return refuse("cannot read " + fs.resolve(path) + ": " + dosErrorText(e));
@@ -96,9 +96,23 @@ int runBoard(const CommandValues& v) {
     return 0;
 }
 
+// Every entry goes; a sysop's own lines (a heading) stay.
 int runBoardClear(const CommandValues& v) {
     return changeBoard(
-        v.dir, [](const std::vector<std::string>&, std::string&) { return std::vector<std::string>{}; },
+        v.dir,
+        [](const std::vector<std::string>& lines, std::string&) -> std::optional<std::vector<std::string>> {
+            const std::vector<std::size_t> starts = boardEntryStarts(lines);
+            std::vector<std::string> kept;
+            for (std::size_t i = 0, entry = 0; i < lines.size(); ++i) {
+                if (entry < starts.size() && starts[entry] == i) {
+                    ++entry;
+                    ++i;  // the entry's text line
+                    continue;
+                }
+                kept.push_back(lines[i]);
+            }
+            return kept;
+        },
         "Cleared the conversation board");
 }
 

@@ -28,15 +28,15 @@ int runLog(const CommandValues& v) {
             std::vector<std::string> f;
             std::size_t at = 0;
             for (std::size_t tab; (tab = line.find('\t', at)) != std::string::npos; at = tab + 1) {
-                f.push_back(line.substr(at, tab - at));
+                f.push_back(sysopText(line.substr(at, tab - at)));
             }
-            f.push_back(line.substr(at));
+            f.push_back(sysopText(line.substr(at)));
             if (f.size() < 5) {
-                std::cout << "  " << line << "\n";
+                std::cout << "  " << sysopText(line) << "\n";
                 continue;
             }
-            std::printf("  %-19s  %4s  %7s  %-20s  %s%s\n", f[0].c_str(), f[1].c_str(), f[3].c_str(), f[2].c_str(),
-                        f[4].c_str(), f.size() > 5 ? (": " + f[5]).c_str() : "");
+            std::printf("  %-19s  %4s  %7s  %s  %s%s\n", f[0].c_str(), f[1].c_str(), f[3].c_str(),
+                        padded(f[2], 20).c_str(), f[4].c_str(), f.size() > 5 ? (": " + f[5]).c_str() : "");
         }
     } catch (const DosError& e) {
         return refuse("cannot read " + path + ": " + dosErrorText(e));

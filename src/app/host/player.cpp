@@ -46,7 +46,7 @@ int runPlayer(const CommandValues& v) {
     }
     const PlayerRecord r = decodePlayer(bytes.substr(0, 21), bytes.substr(21));
     std::cout << "Record " << number << " of " << fs.resolve(path) << "\n";
-    for (const auto& [name, value] : fieldsOf(r)) std::printf("  %-14s %s\n", name.c_str(), value.c_str());
+    for (const auto& [name, value] : fieldsOf(r)) std::printf("  %-14s %s\n", name.c_str(), sysopText(value).c_str());
     return 0;
 }
 

@@ -4,6 +4,7 @@
 
 #include "app/host/commands.h"
 #include "app/host/console_sessions.h"
+#include "app/host/sysop_output.h"
 #include "platform/console_client.h"
 
 namespace ostlin::host {
@@ -18,11 +19,11 @@ int runWho(const CommandValues& v) {
         if (listed++ == 0) std::printf("%-5s %-20s %5s  %-19s  %s\n", "node", "player", "left", "started", "caller");
         if (!facts) {
             std::printf("%-5d (%s)\n", node,
-                        outcome == ConsoleConnection::Outcome::NotAllowed ? "another user's session" : why.c_str());
+                        outcome == ConsoleConnection::Outcome::NotAllowed ? "another user's session" : sysopText(why).c_str());
             continue;
         }
-        std::printf("%-5d %-20s %5d  %-19s  %s\n", facts->node, facts->playerName.c_str(), facts->minutesLeft,
-                    facts->started.c_str(), facts->endpoint.c_str());
+        std::printf("%-5d %s %5d  %-19s  %s\n", facts->node, padded(sysopText(facts->playerName), 20).c_str(),
+                    facts->minutesLeft, sysopText(facts->started).c_str(), sysopText(facts->endpoint).c_str());
     }
     if (listed == 0) {
         std::cerr << "ostlin-host: no session is running in " << v.dir << "\n";
