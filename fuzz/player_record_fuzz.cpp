@@ -6,18 +6,14 @@
 #include <cstdlib>
 #include <string>
 
-#include "door/player_file.h"
+#include "door/player_codec.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string bytes(reinterpret_cast<const char*>(data), size);
-    const std::size_t split = bytes.empty() ? 0 : static_cast<unsigned char>(bytes[0]) % 32;
-    const std::string key = bytes.substr(0, std::min(split, bytes.size()));
-    const std::string rest = bytes.substr(key.size());
-    if (key.empty()) return 0;
-    const ostlin::PlayerRecord record = ostlin::decodePlayer(key, rest);
-    const std::string encodedKey = ostlin::encodePlayerKey(record);
-    const std::string encodedData = ostlin::encodePlayerData(record);
-    if (encodedKey.size() != 21 || encodedData.size() != 215) std::abort();
-    if (!(ostlin::decodePlayer(encodedKey, encodedData) == record)) std::abort();
+    if (bytes.empty()) return 0;
+    const ostlin::PlayerRecord record = ostlin::decodePlayer(bytes);
+    const std::string encoded = ostlin::encodePlayer(record);
+    if (encoded.size() != ostlin::kPlayerRecordLength) std::abort();
+    if (!(ostlin::decodePlayer(encoded) == record)) std::abort();
     return 0;
 }

@@ -8,7 +8,7 @@
 #include <stdexcept>
 
 #include "session/basic_text.h"
-#include "door/player_file.h"
+#include "door/player_codec.h"
 
 namespace ostlin {
 
@@ -103,9 +103,9 @@ PlayerRecord recordFrom(const PlayerSketch& p, int index) {
 // The record as stored: the name's length byte counts its trailing blanks,
 // as the host game may write it.
 std::string storedRecord(const PlayerSketch& p, const PlayerRecord& r) {
-    std::string key = encodePlayerKey(r);
-    key[0] = static_cast<char>(std::string_view(p.name).size());
-    return key + encodePlayerData(r);
+    std::string record = encodePlayer(r);
+    record[0] = static_cast<char>(std::string_view(p.name).size());
+    return record;
 }
 
 void writeBytes(const std::string& path, std::string_view bytes) {

@@ -68,19 +68,30 @@ std::string encodeDayRecord(const CourtDayState& day, std::int16_t recordNumber,
     return bytes;
 }
 
-std::optional<CourtDayState> decodeDayRecord(std::string_view bytes, std::string_view gameWord,
-                                             std::string_view dateText) {
+std::optional<StoredDay> readStoredDay(std::string_view bytes, std::string_view gameWord) {
     // A record cut short by the end of the file holds no stock to trust.
     if (bytes.size() < kFilledLength) return std::nullopt;
     if (bytes.substr(kMarkerOffset, kMarkerLength) != gameWord) return std::nullopt;
-    if (bytes.substr(kDateOffset, kDateLength) != dateText) return std::nullopt;
-    CourtDayState day;
-    day.chantedToday = int16At(bytes, 2);
-    day.flirtedToday = int16At(bytes, 4);
-    day.playedToday = int16At(bytes, 6);
-    day.screamedToday = int16At(bytes, 8);
-    day.gemsInStock = int16At(bytes, kStockOffset);
-    return day;
+    StoredDay stored;
+    stored.dateText = std::string(bytes.substr(kDateOffset, kDateLength));
+    stored.state.chantedToday = int16At(bytes, 2);
+    stored.state.flirtedToday = int16At(bytes, 4);
+    stored.state.playedToday = int16At(bytes, 6);
+    stored.state.screamedToday = int16At(bytes, 8);
+    stored.state.gemsInStock = int16At(bytes, kStockOffset);
+    return stored;
+}
+
+std::optional<CourtDayState> decodeDayRecord(std::string_view bytes, std::string_view gameWord,
+                                             std::string_view dateText) {
+    const std::optional<StoredDay> stored = readStoredDay(bytes, gameWord);
+    if (!stored || stored->dateText != dateText) return std::nullopt;
+    return stored->state;
+}
+
+std::string undatedDayRecord(std::string bytes) {
+    if (bytes.size() >= kDateOffset + kDateLength) bytes.replace(kDateOffset, kDateLength, kDateLength, ' ');
+    return bytes;
 }
 
 void loadCourtDay(CourtSession& court) {

@@ -25,6 +25,8 @@ struct CourtDayState {
 
 inline constexpr std::size_t kDayRecordLength = 100;
 inline constexpr std::string_view kDayFile = "OSTLIN.DAT";
+// The game word: the court's marker in each day record it writes.
+inline constexpr std::string_view kGameWord = "Ostlin";
 
 // The date as the day record stores it: MM-DD-YYYY.
 std::string dayDateText(const ClockReading& date);
@@ -36,6 +38,17 @@ std::string encodeDayRecord(const CourtDayState& day, std::int16_t recordNumber,
 // the record is whole, carries the marker and bears that date.
 std::optional<CourtDayState> decodeDayRecord(std::string_view bytes, std::string_view gameWord,
                                              std::string_view dateText);
+
+// A stored record whatever its date, as the sysop's tools read it: none
+// unless it is whole and carries the marker.
+struct StoredDay {
+    std::string dateText;  // blanks when the record holds no day
+    CourtDayState state;
+};
+std::optional<StoredDay> readStoredDay(std::string_view bytes, std::string_view gameWord);
+// The record with its date blanked: still marked, but of no day, so the next
+// visit begins a fresh day.
+std::string undatedDayRecord(std::string bytes);
 
 // Reads the player's day record or begins a fresh day; writes nothing.
 void loadCourtDay(CourtSession& court);

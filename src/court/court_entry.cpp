@@ -6,6 +6,7 @@
 
 #include "court/court_locations.h"
 #include "court/court_session.h"
+#include "door/fatal_messages.h"
 #include "door/file_access.h"
 #include "door/session_exit.h"
 #include "door/startup.h"
@@ -22,7 +23,7 @@ std::string runProgram(Platform& platform, DosFileSystem fileSystem, std::string
         startSession(s, commandLine);
         started = true;
         try {
-            court.gameWord = "Ostlin";
+            court.gameWord = kGameWord;
             loadCourtDay(court);
             runTitleScreen(court);
         } catch (const DosError& error) {
@@ -31,7 +32,7 @@ std::string runProgram(Platform& platform, DosFileSystem fileSystem, std::string
             // without writing anything back.
             runtimeErrorReport(s, error.number());
             s.outcome.ending = SessionEnding::Error;
-            s.outcome.errorMessage = "File access error #" + std::to_string(error.number());
+            s.outcome.errorMessage = fileAccessErrorMessage(error.number());
             endSession(s, SaveCode::Discard);
         }
     } catch (const SessionEnded&) {

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "session/basic_text.h"
+#include "door/fatal_messages.h"
 #include "door/session_exit.h"
 #include "term/colour_text.h"
 #include "term/local_writer.h"
@@ -41,7 +42,7 @@ void showRetryNotice(Session& s, int e) {
 [[noreturn]] void reportFatal(Session& s, int e, const std::string& message) {
     if (s.ctx.writingLog == 1) throw DosError(e);
     s.ctx.failing = 1;
-    printText(s, {2, 0, 0}, "Program ERROR, please notify the SysOp ...", LineEnd::Yes);
+    printText(s, {2, 0, 0}, kProgramErrorBanner, LineEnd::Yes);
     failSession(s, message, SaveCode::Discard);
 }
 
@@ -94,8 +95,8 @@ void lockShared(Session& s, std::string_view path, std::optional<ExclusiveFileLo
 }
 
 void runtimeErrorReport(Session& s, int e) {
-    if (s.ctx.fileRetries > 5) reportFatal(s, e, "File access error #" + trimStr(e));
-    if (!isRetried(e)) reportFatal(s, e, "Program error #" + trimStr(e) + ", Terminating...");
+    if (s.ctx.fileRetries > 5) reportFatal(s, e, fileAccessErrorMessage(e));
+    if (!isRetried(e)) reportFatal(s, e, programErrorMessage(e));
     s.platform.pause(1);
     ++s.ctx.fileRetries;
     s.ctx.retryPending = 1;
@@ -124,7 +125,7 @@ void failSession(Session& s, std::string_view message, SaveCode code) {
 void carrierLost(Session& s) {
     if (s.ctx.failing == 1 || s.ctx.exiting == 1) return;
     s.outcome.ending = SessionEnding::CarrierLost;
-    failSession(s, "Carrier Lost!!, Terminating...", SaveCode::WriteBack);
+    failSession(s, kCarrierLost, SaveCode::WriteBack);
 }
 
 // Only key waits call it, and in a local session those come after start-up,

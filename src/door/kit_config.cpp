@@ -4,7 +4,9 @@
 #include <string>
 
 #include "session/basic_text.h"
+#include "door/fatal_messages.h"
 #include "door/file_access.h"
+#include "door/player_codec.h"
 
 namespace ostlin {
 
@@ -15,23 +17,33 @@ std::string kitDirectoryField(std::string_view line) {
     return fitField(upper(trim(field)) + "\\", kKitDirWidth);
 }
 
+KitDirectories readKitDirectories(DosFile& file) {
+    KitDirectories dirs;
+    dirs.hostDir = kitDirectoryField(file.readLine());
+    dirs.kitDir = kitDirectoryField(file.readLine());
+    return dirs;
+}
+
 void readKitConfig(Session& s, std::string_view path) {
     int exists = 0;
     fileExists(s, path, exists);
-    if (exists != 1) failSession(s, "Configfile NOT FOUND or INVALID CommandLine Parameter!!!, Terminating...", SaveCode::Discard);
+    if (exists != 1) failSession(s, kConfigNotFound, SaveCode::Discard);
     // The module's directory is now known for certain: the session log goes there.
     const std::string configPath = s.dos.resolve(path);
     s.outcome.moduleDirPath = configPath.substr(0, configPath.rfind('/'));
 
     DosFile file;
     openShared(s, path, file, DosFile::kTextRead);
-    fileStep(s, [&] { s.ctx.hostDir = kitDirectoryField(file.readLine()); });
-    fileStep(s, [&] { s.ctx.kitDir = kitDirectoryField(file.readLine()); });
+    fileStep(s, [&] {
+        const KitDirectories dirs = readKitDirectories(file);
+        s.ctx.hostDir = dirs.hostDir;
+        s.ctx.kitDir = dirs.kitDir;
+    });
     file.close();
 
     int playerFile = 0;
-    fileExists(s, rtrim(s.ctx.hostDir) + "PLAYER.DAT", playerFile);
-    if (playerFile != 1) failSession(s, "Invalid configuration file!!!, Terminating...", SaveCode::Discard);
+    fileExists(s, rtrim(s.ctx.hostDir) + std::string(kPlayerFile), playerFile);
+    if (playerFile != 1) failSession(s, kInvalidConfig, SaveCode::Discard);
     s.ctx.configLoaded = 1;
 }
 

@@ -8,9 +8,23 @@
 
 namespace ostlin {
 
+inline constexpr std::string_view kKitConfigFile = "ZIVIRU.DAT";
+inline constexpr std::size_t kKitDirWidth = 31;
+
+// The two directory fields, 31 characters each.
+struct KitDirectories {
+    std::string hostDir;  // line 1: the host game's directory
+    std::string kitDir;   // line 2: the error log's directory
+};
+// Reads lines 1 and 2 of an open ZIVIRU.DAT as the door does; throws
+// DosError(62) when the file ends before them.
+KitDirectories readKitDirectories(DosFile& file);
+
+// The door's start-up read of the configuration at `path`: the directories
+// into the context, or the session ends when the file or the host's
+// PLAYER.DAT is missing.
 void readKitConfig(Session& s, std::string_view path);
 
-inline constexpr std::size_t kKitDirWidth = 31;
 // A directory line of ZIVIRU.DAT as its 31-character field holds it: a line
 // that does not end in a backslash is trimmed, upper-cased and given one
 // (cut to the width); one that does is kept exactly as written.

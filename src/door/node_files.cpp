@@ -6,6 +6,7 @@
 #include <string>
 
 #include "session/basic_text.h"
+#include "door/fatal_messages.h"
 #include "door/file_access.h"
 
 namespace ostlin {
@@ -19,15 +20,19 @@ bool containsUpper(std::string_view line, std::string_view word) {
 // Forms the drop file's path and opens it, or ends the session when it is
 // missing.
 void openDropFile(Session& s, DosFile& file) {
-    s.ctx.dropFilePath = fitField(rtrim(s.ctx.hostDir) + "INFO." + trimStr(s.ctx.node), 43);
+    s.ctx.dropFilePath = fitField(rtrim(s.ctx.hostDir) + dropFileName(s.ctx.node), 43);
     const std::string path = rtrim(s.ctx.dropFilePath);
     int exists = 0;
     fileExists(s, path, exists);
-    if (exists != 1) failSession(s, path + " NOT FOUND!!!, Terminating...", SaveCode::Discard);
+    if (exists != 1) failSession(s, notFoundMessage(path), SaveCode::Discard);
     openShared(s, path, file, DosFile::kTextRead);
 }
 
 }  // namespace
+
+std::string dropFileName(int node) { return "INFO." + std::to_string(node); }
+std::string preparedDropFileName(int node) { return "INFO$$$$." + std::to_string(node); }
+std::string nodeFileName(int node) { return "NODE" + std::to_string(node) + ".DAT"; }
 
 void applyDropLine(DoorContext& ctx, int number, const std::string& line) {
     switch (number) {
@@ -64,7 +69,7 @@ void readDropFile(Session& s) {
 std::string prepareDropFile(Session& s) {
     DosFile in;
     openDropFile(s, in);
-    const std::string tempPath = rtrim(s.ctx.hostDir) + "INFO$$$$." + trimStr(s.ctx.node);
+    const std::string tempPath = rtrim(s.ctx.hostDir) + preparedDropFileName(s.ctx.node);
     DosFile out;
     openShared(s, tempPath, out, DosFile::kTextWrite);
     // The host reads a count that is never negative and fits its field.
@@ -94,10 +99,10 @@ void replaceDropFile(Session& s, const std::string& preparedPath) {
 void writeDropFile(Session& s) { replaceDropFile(s, prepareDropFile(s)); }
 
 void readNodeFile(Session& s) {
-    const std::string path = rtrim(s.ctx.hostDir) + "NODE" + trimStr(s.ctx.node) + ".DAT";
+    const std::string path = rtrim(s.ctx.hostDir) + nodeFileName(s.ctx.node);
     int exists = 0;
     fileExists(s, path, exists);
-    if (exists != 1) failSession(s, path + " NOT FOUND!!!, Terminating...", SaveCode::Discard);
+    if (exists != 1) failSession(s, notFoundMessage(path), SaveCode::Discard);
     DosFile file;
     openShared(s, path, file, DosFile::kTextRead);
     fileStep(s, [&] {

@@ -15,6 +15,11 @@ std::string prepareDropFile(Session& s);
 void replaceDropFile(Session& s, const std::string& preparedPath);
 void readNodeFile(Session& s);
 
+// The node's drop file, its rewrite's temporary name and its node data file.
+std::string dropFileName(int node);
+std::string preparedDropFileName(int node);
+std::string nodeFileName(int node);
+
 inline constexpr int kDropFileLines = 14;
 // Line `number` (from 1) of the drop file into the context, by the rule of
 // that line; throws DosError(6) when its number does not fit the field.

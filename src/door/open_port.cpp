@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "door/fatal_messages.h"
 #include "door/file_access.h"
 #include "term/serial_channel.h"
 
@@ -45,7 +46,7 @@ void openPort(Session& s) {
         failSession(s, driver.openFailure() + ", Terminating...", SaveCode::Discard);
     }
     if (c.fossil == 1 && c.irq != kFossilPresent) {
-        failSession(s, "Fossil Initialization error!!!, Terminating...", SaveCode::Discard);
+        failSession(s, kFossilInitError, SaveCode::Discard);
     }
     if (!opened) {
         std::string why = driver.openFailure();

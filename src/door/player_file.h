@@ -1,7 +1,7 @@
-// PLAYER.DAT: the keyed-record file operation and the player's record.
+// The player's record in PLAYER.DAT: read once at start, written back once
+// at a saving exit, each in one open, access and close.
 #pragma once
 
-#include <string>
 #include <string_view>
 
 #include "session/player_record.h"
@@ -9,16 +9,12 @@
 
 namespace ostlin {
 
-// Operation 2 (update) or 4 (read); on return `operation` holds the status
-// (30 done, 32 record number out of range, 34 file not found).
-void keyedRecordOperation(Session& s, int& operation, int& recordNumber, int keyLength, int dataLength,
-                          std::string& key, std::string& data, std::string_view path);
-
-// The key field (21 bytes) and data field (215 bytes) of a record.
-std::string encodePlayerKey(const PlayerRecord& player);
-std::string encodePlayerData(const PlayerRecord& player);
-// Takes a record apart; throws DosError(5) on an empty key text.
-PlayerRecord decodePlayer(std::string_view key, std::string_view data);
+// Record `number` (from 1) of the player file at `path`, opened shared.
+// Throws DosError(5) when the file is missing or holds no such record.
+PlayerRecord readPlayer(Session& s, std::string_view path, int number);
+// Writes `player` as record `number`, growing the file when the record lies
+// beyond its end, and flushes it to the disk.
+void writePlayer(Session& s, std::string_view path, int number, const PlayerRecord& player);
 
 void loadPlayer(Session& s);
 void savePlayer(Session& s);

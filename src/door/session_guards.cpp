@@ -7,6 +7,7 @@
 #include <string>
 
 #include "session/basic_text.h"
+#include "door/fatal_messages.h"
 #include "door/file_access.h"
 #include "term/colour_text.h"
 #include "term/local_writer.h"
@@ -107,8 +108,7 @@ std::int64_t msToNextMinute(Session& s) {
 
 void guardExit(Session& s, GuardReason reason) {
     if (reason == GuardReason::None) return;
-    const char* message =
-        reason == GuardReason::TimeExpired ? "Time expired! Terminating ..." : "KeyBoard TimeOut! Terminating ...";
+    const std::string_view message = reason == GuardReason::TimeExpired ? kTimeExpired : kKeyboardTimeOut;
     s.outcome.ending =
         reason == GuardReason::TimeExpired ? SessionEnding::TimeExpired : SessionEnding::KeyboardTimeOut;
     clearScreen(s);

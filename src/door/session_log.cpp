@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <vector>
 
 #include "session/basic_text.h"
 
@@ -48,15 +49,32 @@ std::string_view endingWord(SessionEnding ending) {
     return "unknown";
 }
 
+std::string formatSessionLogLine(const SessionLogEntry& e) {
+    std::string line = e.ended + "\t" + e.node + "\t" + logField(e.player) + "\t" + e.minutes + "\t" + e.ending;
+    if (!e.message.empty()) line += "\t" + logField(e.message);
+    return line + "\n";
+}
+
+std::optional<SessionLogEntry> parseSessionLogLine(std::string_view line) {
+    std::vector<std::string> f;
+    std::size_t at = 0;
+    for (std::size_t tab; (tab = line.find('\t', at)) != std::string_view::npos; at = tab + 1) {
+        f.emplace_back(line.substr(at, tab - at));
+    }
+    f.emplace_back(line.substr(at));
+    if (f.size() < 5) return std::nullopt;
+    return SessionLogEntry{f[0], f[1], f[2], f[3], f[4], f.size() > 5 ? f[5] : ""};
+}
+
 std::string sessionLogLine(const Session& s, const ClockReading& ended) {
     const long long minutes = std::max(0LL, (secondsSinceEpoch(ended) - secondsSinceEpoch(s.outcome.started)) / 60);
     char stamp[32];
     std::snprintf(stamp, sizeof stamp, "%04d-%02d-%02d %02d:%02d:%02d", ended.year % 10000, ended.month % 100,
                   ended.day % 100, ended.hour % 100, ended.minute % 100, ended.second % 100);
-    std::string line = std::string(stamp) + "\t" + trimStr(s.ctx.node) + "\t" + logField(playerName(s)) + "\t" +
-                       trimStr(minutes) + "\t" + std::string(endingWord(s.outcome.ending));
-    if (s.outcome.ending == SessionEnding::Error) line += "\t" + logField(s.outcome.errorMessage);
-    return line + "\n";
+    SessionLogEntry entry{stamp, trimStr(s.ctx.node), playerName(s), trimStr(minutes),
+                          std::string(endingWord(s.outcome.ending)), ""};
+    if (s.outcome.ending == SessionEnding::Error) entry.message = s.outcome.errorMessage;
+    return formatSessionLogLine(entry);
 }
 
 void appendSessionLog(Session& s) {

@@ -12,10 +12,28 @@ namespace ostlin {
 
 inline constexpr std::string_view kSessionLogFile = "OSTLIN.LOG";
 
-// The line for a session that ends at `ended`, LF included. Fields are
-// separated by tabs: date and time of the end (YYYY-MM-DD HH:MM:SS), node,
-// player name, whole minutes used, how it ended, and for an error its
-// message. Control bytes in the name or message become '?'.
+// One line of the log. Fields are separated by tabs, the line ends in LF:
+// date and time of the end (YYYY-MM-DD HH:MM:SS), node, player name, whole
+// minutes used, how it ended, and for an error its message.
+struct SessionLogEntry {
+    std::string ended;
+    std::string node;
+    std::string player;
+    std::string minutes;
+    std::string ending;
+    std::string message;  // "" unless the session ended by an error
+
+    bool operator==(const SessionLogEntry&) const = default;
+};
+
+// The line, LF included; control bytes in the name or message become '?',
+// so neither can split it.
+std::string formatSessionLogLine(const SessionLogEntry& entry);
+// A line (without its LF) taken apart; none when it has fewer than the five
+// fields every line has.
+std::optional<SessionLogEntry> parseSessionLogLine(std::string_view line);
+
+// The line for a session that ends at `ended`.
 std::string sessionLogLine(const Session& s, const ClockReading& ended);
 
 // The word a log line uses for an ending.

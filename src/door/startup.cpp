@@ -5,10 +5,12 @@
 #include <string>
 
 #include "session/basic_text.h"
+#include "door/fatal_messages.h"
 #include "door/file_access.h"
 #include "door/kit_config.h"
 #include "door/node_files.h"
 #include "door/open_port.h"
+#include "door/player_codec.h"
 #include "door/player_file.h"
 #include "door/session_guards.h"
 #include "door/session_notice.h"
@@ -86,7 +88,7 @@ std::string commandLineText(std::string_view commandLine) {
 }
 
 void readCommandLine(Session& s, const CommandLineSwitches& switches) {
-    if (!switches.hasPath) failSession(s, "Invalid Path Data on CommandLine!!!, Terminating...", SaveCode::Discard);
+    if (!switches.hasPath) failSession(s, kInvalidPathData, SaveCode::Discard);
     fileStep(s, [&] {
         if (!switches.moduleDir) throw DosError(5);
         s.ctx.moduleDir = *switches.moduleDir;
@@ -97,10 +99,10 @@ void readCommandLine(Session& s, const CommandLineSwitches& switches) {
 }
 
 void loadAndCheckPlayer(Session& s) {
-    s.ctx.playerFilePath = fitField(rtrim(s.ctx.hostDir) + "PLAYER.DAT", 43);
+    s.ctx.playerFilePath = fitField(rtrim(s.ctx.hostDir) + std::string(kPlayerFile), 43);
     loadPlayer(s);
     if (upper(rtrim(s.ctx.dropPlayerName)) != upper(rtrim(s.player.name))) {
-        failSession(s, "Lord PLAYER.DAT Corrupt!!!, Terminating...", SaveCode::Discard);
+        failSession(s, kPlayerFileCorrupt, SaveCode::Discard);
     }
     s.ctx.displayName = rtrim(s.player.name);
     expandCodes(s, s.ctx.displayName);
@@ -143,14 +145,14 @@ void startSession(Session& s, std::string_view commandLine) {
     s.ctx.doorName = fitField(s.ctx.doorName, 30);
     s.ctx.doorVersion = fitField(s.ctx.doorVersion, 10);
     if (rtrim(s.ctx.doorName).empty() || rtrim(s.ctx.doorVersion).empty()) {
-        failSession(s, "DoorName or version not defined!!!, Terminating...", SaveCode::Discard);
+        failSession(s, kDoorNameUndefined, SaveCode::Discard);
     }
 
     for (std::string_view stored : kBanner) localWrite(s, unscramble(stored) + s.ctx.crlf);
     s.platform.pause(1);
 
     readCommandLine(s, switches);
-    readKitConfig(s, s.ctx.moduleDir + "\\ZIVIRU.DAT");
+    readKitConfig(s, s.ctx.moduleDir + "\\" + std::string(kKitConfigFile));
     readDropFile(s);
     readNodeFile(s);
     loadAndCheckPlayer(s);

@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "door/player_file.h"
+#include "door/player_codec.h"
 #include "app/sample_host.h"
 #include "support/run_binary.h"
 #include "support/temp_dir.h"
@@ -25,7 +25,7 @@ TEST(OstlinHost, InitWritesACompleteLocalHost) {
     bool female = false, male = false, horse = false, noHorse = false, fairy = false, noFairy = false;
     int lowest = 99, highest = 0;
     for (std::size_t i = 0; i < sample.size(); ++i) {
-        const PlayerRecord p = decodePlayer(players.substr(i * 236, 21), players.substr(i * 236 + 21, 215));
+        const PlayerRecord p = decodePlayer(players.substr(i * 236, 236));
         EXPECT_EQ(p, sample[i].record);
         (p.sex == 5 ? female : male) = true;
         (p.horse == 1 ? horse : noHorse) = true;

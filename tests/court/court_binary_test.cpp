@@ -15,7 +15,7 @@
 #include "court/court_fixture.h"
 #include "court/door_caller.h"
 #include "session/basic_text.h"
-#include "door/player_file.h"
+#include "door/player_codec.h"
 #include "platform/posix_platform.h"
 #include "support/child_process.h"
 
@@ -66,7 +66,7 @@ TEST(CourtBinary, AWholeVisitWritesBackExactlyTheChangesMade) {
     const TestHost host(kThorne);  // level 12, 72017 gold, 12 gems, a horse, charm 9
     const SampleHostPaths& paths = host.paths();
     const std::string playerFile = readFile(paths.playerFile);
-    PlayerRecord expected = decodePlayer(playerFile.substr(0, 21), playerFile.substr(21, kRecordLength - 21));
+    PlayerRecord expected = decodePlayer(playerFile.substr(0, kRecordLength));
 
     DoorCaller caller(paths.courtDir, paths.commandLine, environmentOf(paths));
     ASSERT_TRUE(caller.expect("\x1b[6n"));
@@ -116,7 +116,7 @@ TEST(CourtBinary, AWholeVisitWritesBackExactlyTheChangesMade) {
     }
     const std::string written = readFile(paths.playerFile);
     ASSERT_EQ(written.size(), playerFile.size());
-    EXPECT_EQ(decodePlayer(written.substr(0, 21), written.substr(21, kRecordLength - 21)), expected);
+    EXPECT_EQ(decodePlayer(written.substr(0, kRecordLength)), expected);
     EXPECT_EQ(written.substr(kRecordLength), playerFile.substr(kRecordLength)) << "the other players are untouched";
 
     CourtDayState day{1, 1, 1, 1, 48 - 5};
@@ -137,7 +137,7 @@ void writeEightNodeHost(const TestHost& host) {
     for (int i = 0; i < 8; ++i) {
         PlayerRecord p = samplePlayers()[static_cast<std::size_t>(i % 6)].record;
         p.name = fitField("Caller" + std::to_string(i + 1), 20);
-        players += encodePlayerKey(p) + encodePlayerData(p);
+        players += encodePlayer(p);
         options.playerIndex = 0;
         options.node = i + 1;
         std::string drop = sampleDropFile(options);

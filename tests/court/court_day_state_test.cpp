@@ -51,6 +51,24 @@ TEST(DayRecord, ReadsBackOnlyAWholeMarkedRecordOfTheSameDate) {
     for (const auto& c : fresh) EXPECT_FALSE(decodeDayRecord(c.bytes, "Ostlin", kToday).has_value()) << c.name;
 }
 
+// The tools read a marked record whatever its date, and a reset blanks only
+// the date, so the next visit starts a fresh day with the rest kept.
+TEST(DayRecord, ToolsReadAnyDateAndAResetBlanksOnlyTheDate) {
+    const CourtDayState day = dayWith(1, 0, 0, 1, 9);
+    const std::string bytes = encodeDayRecord(day, 2, kGameWord, "12-21-2026");
+    const std::optional<StoredDay> stored = readStoredDay(bytes, kGameWord);
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(stored->dateText, "12-21-2026");
+    EXPECT_EQ(stored->state, day);
+    EXPECT_FALSE(readStoredDay(std::string(100, '\0'), kGameWord));
+
+    const std::string reset = undatedDayRecord(bytes);
+    std::string expected = bytes;
+    expected.replace(16, 10, std::string(10, ' '));
+    EXPECT_EQ(reset, expected);
+    EXPECT_EQ(readStoredDay(reset, kGameWord)->dateText, std::string(10, ' '));
+}
+
 TEST(DayRecord, RoundTripsAnyState) {
     std::uint32_t seed = 12345;
     auto next = [&seed] {

@@ -108,5 +108,20 @@ TEST(SessionLog, ControlBytesInANameCannotSplitTheLine) {
     EXPECT_NE(log.find("\tPi?p??X\t"), std::string::npos) << log;
 }
 
+// The tool's reader takes back what the door writes.
+TEST(SessionLog, TheReaderTakesBackEachLineTheDoorWrites) {
+    const SessionLogEntry entries[] = {
+        {"2026-12-22 10:03:00", "1", "Pip", "3", "quit", ""},
+        {"2026-12-22 10:04:12", "12", "Thorne", "0", "error", "Lord PLAYER.DAT Corrupt!!!, Terminating..."},
+    };
+    for (const SessionLogEntry& e : entries) {
+        const std::string line = formatSessionLogLine(e);
+        ASSERT_TRUE(line.ends_with("\n"));
+        EXPECT_EQ(parseSessionLogLine(line.substr(0, line.size() - 1)), e) << line;
+    }
+    EXPECT_FALSE(parseSessionLogLine("2026-12-22 10:03:00\t1\tPip\t3"));
+    EXPECT_FALSE(parseSessionLogLine("a sysop's note"));
+}
+
 }  // namespace
 }  // namespace ostlin::test

@@ -1,12 +1,11 @@
-// The player record: field offsets, byte-exact round trips, text re-padding,
-// and the keyed-record operation on real files.
+// The player's record read from and written to a real PLAYER.DAT: which
+// records a file holds, a missing file, and a write that grows the file.
 #include "door/player_file.h"
 
 #include <gtest/gtest.h>
 
-#include <random>
-
 #include "app/sample_host.h"
+#include "door/player_codec.h"
 #include "support/simulated_platform.h"
 #include "support/temp_dir.h"
 
@@ -17,183 +16,57 @@ using test::readFile;
 using test::TempDir;
 using test::writeFile;
 
-std::string recordOf(const PlayerRecord& p) { return encodePlayerKey(p) + encodePlayerData(p); }
-
-std::string bytesAt(const std::string& record, std::size_t offset, std::size_t width) {
-    return record.substr(offset, width);
-}
-
-TEST(PlayerRecordLayout, FieldsLandAtTheirOffsets) {
-    PlayerRecord p;
-    p.name = "Thorne";
-    p.hitPoints = 0x0102;
-    p.weaponNumber = 7;
-    p.gold = 0x0A0B0C0D;
-    p.bank = -2;
-    p.level = 40;
-    p.gems = -1;
-    p.experience = 0x11223344;
-    p.sex = 5;
-    p.horse = 1;
-    p.hostText182 = "carried";
-    p.children = 3;
-    p.hostBytes216 = {1, 2, 3, 4};
-    p.hostLong223 = 0x55667788;
-    p.hostByte235 = 0xEE;
-    const std::string r = recordOf(p);
-    ASSERT_EQ(r.size(), 236u);
-
-    struct Expect {
-        const char* field;
-        std::size_t offset;
-        std::string bytes;
-    };
-    const Expect table[] = {
-        {"name", 0, std::string("\x06Thorne", 7) + std::string(14, ' ')},
-        {"longName (empty)", 21, std::string(1, '\0') + std::string(50, ' ')},
-        {"hitPoints", 72, "\x02\x01"},
-        {"weaponNumber", 80, std::string("\x07\x00", 2)},
-        {"gold", 109, "\x0D\x0C\x0B\x0A"},
-        {"bank", 113, "\xFE\xFF\xFF\xFF"},
-        {"level", 127, std::string("\x28\x00", 2)},
-        {"gems", 156, "\xFF\xFF"},
-        {"experience", 158, "\x44\x33\x22\x11"},
-        {"sex", 162, "\x05"},
-        {"horse", 180, std::string("\x01\x00", 2)},
-        {"hostText182", 182, "\x07" "carried" + std::string(18, ' ')},
-        {"children", 210, std::string("\x03\x00", 2)},
-        {"hostBytes216", 216, "\x01\x02\x03\x04"},
-        {"hostLong223", 223, "\x88\x77\x66\x55"},
-        {"hostByte235", 235, "\xEE"},
-    };
-    for (const Expect& e : table) EXPECT_EQ(bytesAt(r, e.offset, e.bytes.size()), e.bytes) << e.field;
-}
-
-// Text fields of the record: offset of the length byte and width.
-constexpr std::pair<std::size_t, std::size_t> kTexts[] = {{0, 20},  {21, 50}, {82, 20},
-                                                          {131, 20}, {173, 5}, {182, 25}};
-
-// What a record must look like after it was read and written back: every
-// byte as it was, except that each text's characters behind its length
-// become blanks and its length byte counts up to the last non-blank one.
-std::string repadded(std::string record) {
-    for (const auto& [offset, width] : kTexts) {
-        const std::size_t length = std::min<std::size_t>(static_cast<unsigned char>(record[offset]), width);
-        std::string text = record.substr(offset + 1, length);
-        text.erase(text.find_last_not_of(' ') + 1);
-        record[offset] = static_cast<char>(text.size());
-        record.replace(offset + 1, width, text + std::string(width - text.size(), ' '));
-    }
-    return record;
-}
-
-TEST(PlayerRecordLayout, RandomRecordsComeBackByteForByteApartFromTextPadding) {
-    std::mt19937 random(2026);
-    std::uniform_int_distribution<int> byte(0, 255);
-    for (int round = 0; round < 300; ++round) {
-        std::string record(236, '\0');
-        for (char& c : record) c = static_cast<char>(byte(random));
-        // Some length bytes within the width, some above it, some zero.
-        for (const auto& [offset, width] : kTexts) {
-            if (round % 3 == 0) record[offset] = static_cast<char>(byte(random) % (width + 1));
-        }
-        const PlayerRecord p = decodePlayer(record.substr(0, 21), record.substr(21));
-        EXPECT_EQ(recordOf(p), repadded(record)) << "round " << round;
-    }
-}
-
-TEST(PlayerRecordLayout, TextsArePaddedInMemoryAndCutAtTheirWidth) {
-    std::string record(236, '\0');
-    record[0] = 3;
-    record.replace(1, 5, "Pip\0\0", 5);
-    record[21] = static_cast<char>(200);  // length byte above the width of 50
-    record.replace(22, 50, std::string(50, 'L'));
-    record[72] = 'X';  // the byte behind longName is not part of it
-    const PlayerRecord p = decodePlayer(record.substr(0, 21), record.substr(21));
-    EXPECT_EQ(p.name, "Pip" + std::string(17, ' '));
-    EXPECT_EQ(p.longName, std::string(50, 'L'));
-    const std::string back = recordOf(p);
-    EXPECT_EQ(back.substr(0, 21), "\x03Pip" + std::string(17, ' '));
-    EXPECT_EQ(static_cast<unsigned char>(back[21]), 50);
-}
-
-TEST(PlayerRecordLayout, EmptyKeyIsAnIllegalFunctionCall) {
-    try {
-        decodePlayer("", std::string(215, ' '));
-        FAIL() << "no error";
-    } catch (const DosError& e) {
-        EXPECT_EQ(e.number(), 5);
-    }
-}
-
-TEST(PlayerRecordLayout, SamplePlayersSurviveEncoding) {
-    for (const SamplePlayer& sp : samplePlayers()) {
-        const std::string r = recordOf(sp.record);
-        EXPECT_EQ(decodePlayer(r.substr(0, 21), r.substr(21)), sp.record) << sp.record.name;
-    }
-}
-
-class KeyedRecordFile : public ::testing::Test {
+class PlayerFile : public ::testing::Test {
 protected:
     TempDir dir;
     SimPlatform platform;
     Session s{platform, DosFileSystem(dir.path())};
 
-    int read(int recordNumber, std::string& key, std::string& data) {
-        int operation = 4;
-        keyedRecordOperation(s, operation, recordNumber, 21, 215, key, data, "PLAYER.DAT");
-        return operation;
+    // The DOS error reading record `number` raised, 0 when it read.
+    int readError(int number) {
+        try {
+            readPlayer(s, "PLAYER.DAT", number);
+            return 0;
+        } catch (const DosError& e) {
+            return e.number();
+        }
     }
 };
 
-TEST_F(KeyedRecordFile, RecordCountIsTheRoundedQuotientOfTheLength) {
+TEST_F(PlayerFile, ARecordPastTheRoundedCountIsIllegalFunctionCall) {
     struct Case {
         std::size_t length;
         int record;
-        int status;
+        int error;
     };
     const Case cases[] = {
-        {236, 1, 30},       {236, 2, 32},      {236 + 119, 2, 30}, {236 + 117, 2, 32},
-        {236 + 118, 2, 30},  // 1.5 rounds to 2
-        {118, 1, 32},        // 0.5 rounds to 0
-        {2 * 236 + 118, 3, 32},  // 2.5 rounds to 2
+        {236, 1, 0},       {236, 2, 5},      {236 + 119, 2, 0}, {236 + 117, 2, 5},
+        {236 + 118, 2, 0},  // 1.5 rounds to 2
+        {118, 1, 5},        // 0.5 rounds to 0
+        {2 * 236 + 118, 3, 5},  // 2.5 rounds to 2
     };
     for (const Case& c : cases) {
         writeFile(dir / "PLAYER.DAT", std::string(c.length, 'A'));
-        std::string key = "unchanged";
-        std::string data = "unchanged";
-        EXPECT_EQ(read(c.record, key, data), c.status) << c.length << " bytes, record " << c.record;
-        if (c.status == 32) {
-            EXPECT_EQ(key, "unchanged");
-        } else {
-            EXPECT_EQ(key.size(), 21u);
-            EXPECT_EQ(data.size(), 215u);
-        }
+        EXPECT_EQ(readError(c.record), c.error) << c.length << " bytes, record " << c.record;
     }
 }
 
-TEST_F(KeyedRecordFile, ReadOfMissingFileIsStatus34AndCreatesNothing) {
-    std::string key;
-    std::string data;
-    EXPECT_EQ(read(1, key, data), 34);
+TEST_F(PlayerFile, AMissingFileReadsNoRecordAndCreatesNothing) {
+    EXPECT_EQ(readError(1), 5);
     EXPECT_FALSE(test::pathExists(dir / "PLAYER.DAT"));
 }
 
-TEST_F(KeyedRecordFile, UpdateWritesOneRecordAndGrowsTheFile) {
+TEST_F(PlayerFile, WriteReplacesOneRecordAndGrowsTheFile) {
     writeFile(dir / "PLAYER.DAT", std::string(236, 'A') + std::string(236, 'B'));
-    int operation = 2;
-    int number = 2;
-    std::string key = "KEY";
-    std::string data = "DATA";
-    keyedRecordOperation(s, operation, number, 21, 215, key, data, "player.dat");
-    EXPECT_EQ(operation, 30);
-    EXPECT_EQ(readFile(dir / "PLAYER.DAT"),
-              std::string(236, 'A') + "KEY" + std::string(18, ' ') + "DATA" + std::string(211, ' '));
+    const PlayerRecord pip = samplePlayers()[2].record;
+    writePlayer(s, "player.dat", 2, pip);
+    EXPECT_EQ(readFile(dir / "PLAYER.DAT"), std::string(236, 'A') + encodePlayer(pip));
+    EXPECT_EQ(readPlayer(s, "PLAYER.DAT", 2), pip);
 
-    operation = 2;
-    number = 4;
-    keyedRecordOperation(s, operation, number, 21, 215, key, data, "PLAYER.DAT");
-    EXPECT_EQ(readFile(dir / "PLAYER.DAT").size(), 4u * 236);
+    writePlayer(s, "PLAYER.DAT", 4, pip);
+    const std::string grown = readFile(dir / "PLAYER.DAT");
+    EXPECT_EQ(grown.size(), 4u * 236);
+    EXPECT_EQ(grown.substr(2 * 236, 236), std::string(236, '\0')) << "the gap holds no record";
 }
 
 }  // namespace

@@ -8,7 +8,7 @@
 #include <sstream>
 
 #include "court/court_day_state.h"
-#include "door/player_file.h"
+#include "door/player_codec.h"
 #include "door/session_exit.h"
 #include "door/startup.h"
 
@@ -16,7 +16,6 @@ namespace ostlin::test {
 
 namespace {
 
-constexpr std::size_t kPlayerRecordLength = 236;
 constexpr time_t kOldTime = 946684800;  // 2000-01-01
 
 SampleHostOptions playing(SamplePlayerIndex player, bool remote) {
@@ -62,13 +61,13 @@ PlayerRecord TestHost::storedPlayer() const {
     const std::string all = readFile(paths_.playerFile);
     const std::string record = all.substr(static_cast<std::size_t>(options_.playerIndex) * kPlayerRecordLength,
                                           kPlayerRecordLength);
-    return decodePlayer(record.substr(0, 21), record.substr(21));
+    return decodePlayer(record);
 }
 
 void TestHost::storePlayer(const PlayerRecord& player) const {
     std::string all = readFile(paths_.playerFile);
     all.replace(static_cast<std::size_t>(options_.playerIndex) * kPlayerRecordLength, kPlayerRecordLength,
-                encodePlayerKey(player) + encodePlayerData(player));
+                encodePlayer(player));
     writeFile(paths_.playerFile, all);
 }
 

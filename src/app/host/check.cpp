@@ -9,9 +9,10 @@
 
 #include "app/host/commands.h"
 #include "app/host/host_dir.h"
+#include "door/fatal_messages.h"
 #include "door/kit_config.h"
 #include "door/node_files.h"
-#include "door/player_file.h"
+#include "door/player_codec.h"
 #include "door/startup.h"
 #include "platform/dos_files.h"
 #include "platform/path_access.h"
@@ -21,8 +22,6 @@
 namespace ostlin::host {
 
 namespace {
-
-constexpr std::int64_t kPlayerRecordLength = 236;
 
 class Report {
 public:
@@ -46,7 +45,11 @@ private:
     int problems_ = 0;
 };
 
-std::string quoted(const std::string& text) { return "\"" + text + "\""; }
+std::string quoted(std::string_view text) { return "\"" + std::string(text) + "\""; }
+
+// What the door does at a fault the check found.
+std::string doorStops(int e) { return ": the door stops with " + quoted(programErrorMessage(e)); }
+std::string doorEnds(std::string_view message) { return ": the door ends with " + quoted(message); }
 
 bool isAbsolute(const std::string& path) {
     if (!path.empty() && (path[0] == '/' || path[0] == '\\')) return true;
@@ -123,13 +126,12 @@ std::optional<std::vector<std::string>> textLines(const DosFileSystem& fs, const
 
 std::int64_t playerRecords(const std::string& playerFile) {
     const DosFileSystem fs("/");
-    return static_cast<std::int64_t>(
-        roundHalfEven(static_cast<double>(fs.fileLength(playerFile)) / static_cast<double>(kPlayerRecordLength)));
+    return playerRecordCount(fs.fileLength(playerFile));
 }
 
 void checkDropFile(Report& r, const DosFileSystem& fs, const std::string& lordDir, const std::string& playerFile,
                    int node) {
-    const std::string name = "INFO." + std::to_string(node);
+    const std::string name = dropFileName(node);
     const std::string path = fs.resolve(lordDir + "/" + name);
     if (!fileUsable(r, path, true,
                     "no drop file " + name + " in " + lordDir + ": LORD writes it when a player on node " +
@@ -146,7 +148,7 @@ void checkDropFile(Report& r, const DosFileSystem& fs, const std::string& lordDi
     }
     if (lines->size() < static_cast<std::size_t>(kDropFileLines)) {
         r.problem(name + " has " + std::to_string(lines->size()) + " lines; the door reads " +
-                  std::to_string(kDropFileLines) + " and stops with \"Program error #62\"");
+                  std::to_string(kDropFileLines) + doorStops(62));
         return;
     }
     DoorContext ctx;
@@ -156,7 +158,7 @@ void checkDropFile(Report& r, const DosFileSystem& fs, const std::string& lordDi
         } catch (const DosError&) {
             r.problem(name + " line " + std::to_string(number) + " " +
                       quoted((*lines)[static_cast<std::size_t>(number - 1)]) +
-                      " does not fit its field: the door stops with \"Program error #6\"");
+                      " does not fit its field" + doorStops(6));
             return;
         }
     }
@@ -167,7 +169,7 @@ void checkDropFile(Report& r, const DosFileSystem& fs, const std::string& lordDi
     const std::int64_t records = playerRecords(playerFile);
     if (ctx.playerRecordNumber < 1 || ctx.playerRecordNumber > records) {
         r.problem(name + " names record " + std::to_string(ctx.playerRecordNumber) + ", but PLAYER.DAT holds " +
-                  std::to_string(records) + ": the door stops with \"Program error #5\"");
+                  std::to_string(records) + doorStops(5));
         return;
     }
     try {
@@ -175,11 +177,11 @@ void checkDropFile(Report& r, const DosFileSystem& fs, const std::string& lordDi
         players.open(fs, playerFile, DosFile::kBinaryRead, static_cast<int>(kPlayerRecordLength));
         std::string bytes;
         players.readRecord(ctx.playerRecordNumber, bytes);
-        const PlayerRecord p = decodePlayer(bytes.substr(0, 21), bytes.substr(21));
+        const PlayerRecord p = decodePlayer(bytes);
         if (upper(rtrim(ctx.dropPlayerName)) != upper(rtrim(p.name))) {
             r.problem(name + " names player " + quoted(rtrim(ctx.dropPlayerName)) + ", but record " +
                       std::to_string(ctx.playerRecordNumber) + " of PLAYER.DAT is " + quoted(rtrim(p.name)) +
-                      ": the door ends with \"Lord PLAYER.DAT Corrupt!!!, Terminating...\"");
+                      doorEnds(kPlayerFileCorrupt));
         }
     } catch (const DosError& e) {
         r.problem("cannot read record " + std::to_string(ctx.playerRecordNumber) + " of " + playerFile +
@@ -188,7 +190,7 @@ void checkDropFile(Report& r, const DosFileSystem& fs, const std::string& lordDi
 }
 
 void checkNodeFile(Report& r, const DosFileSystem& fs, const std::string& lordDir, int node) {
-    const std::string name = "NODE" + std::to_string(node) + ".DAT";
+    const std::string name = nodeFileName(node);
     const std::string path = fs.resolve(lordDir + "/" + name);
     if (!fileUsable(r, path, false, "no node data file " + name + " in " + lordDir + ": the door ends at once")) return;
     const std::optional<std::vector<std::string>> lines = textLines(fs, path);
@@ -201,7 +203,7 @@ void checkNodeFile(Report& r, const DosFileSystem& fs, const std::string& lordDi
         try {
             applyNodeLine(ctx, line);
         } catch (const DosError&) {
-            r.problem(name + " line " + quoted(line) + " cannot be read by the door (\"Program error #6\")");
+            r.problem(name + " line " + quoted(line) + " cannot be read by the door (" + quoted(programErrorMessage(6)) + ")");
             return;
         }
     }
@@ -266,19 +268,18 @@ int runCheck(const CommandValues& v) {
     if (!module.writable) {
         r.problem(moduleDir + " is not writable by this user: the court keeps OSTLIN.DAT, TALK.DAT and OSTLIN.LOG there");
     }
-    if (!fs.findFirst("ZIVIRU.DAT")) {
-        r.problem("no ZIVIRU.DAT in " + moduleDir +
-                  ": the door ends with \"Configfile NOT FOUND or INVALID CommandLine Parameter!!!, Terminating...\"");
+    if (!fs.findFirst(kKitConfigFile)) {
+        r.problem("no ZIVIRU.DAT in " + moduleDir + doorEnds(kConfigNotFound));
         return r.finish();
     }
-    const std::optional<std::vector<std::string>> config = textLines(fs, "ZIVIRU.DAT");
+    const std::optional<std::vector<std::string>> config = textLines(fs, std::string(kKitConfigFile));
     if (!config) {
-        r.problem(fs.resolve("ZIVIRU.DAT") + " is not readable by this user");
+        r.problem(fs.resolve(kKitConfigFile) + " is not readable by this user");
         return r.finish();
     }
     if (config->size() < 2) {
         r.problem("ZIVIRU.DAT has " + std::to_string(config->size()) +
-                  " line(s); the door reads two and stops with \"Program error #62\"");
+                  " line(s); the door reads two and stops with " + quoted(programErrorMessage(62)));
         return r.finish();
     }
     const std::string lordDir = directoryLine(r, fs, 1, "LORD dir", (*config)[0]);
@@ -288,8 +289,7 @@ int runCheck(const CommandValues& v) {
     if (!lordDir.empty()) {
         const std::string path = fs.resolve(lordDir + "/PLAYER.DAT");
         if (fileUsable(r, path, true,
-                       "no PLAYER.DAT in " + lordDir +
-                           ": the door ends with \"Invalid configuration file!!!, Terminating...\"")) {
+                       "no PLAYER.DAT in " + lordDir + doorEnds(kInvalidConfig))) {
             playerFile = path;
             r.info("PLAYER.DAT", path + ", " + std::to_string(playerRecords(path)) + " record(s)");
         }

@@ -27,16 +27,15 @@ int runDay(const CommandValues& v) {
                   << "  record  date        chanted flirted played screamed gems\n";
         std::string r;
         for (int number = 1; file.readRecord(number, r); ++number) {
-            // The record decoded for the date it carries: none when unmarked.
-            const std::string dated = r.substr(16, 10);
-            const auto state = decodeDayRecord(r, "Ostlin", dated);
-            if (!state) {
+            const auto stored = readStoredDay(r, kGameWord);
+            if (!stored) {
                 std::printf("  %6d  (no day saved)\n", number);
                 continue;
             }
-            std::printf("  %6d  %-10s  %7d %7d %6d %8d %4d%s\n", number, dated.c_str(), state->chantedToday,
-                        state->flirtedToday, state->playedToday, state->screamedToday, state->gemsInStock,
-                        dated == today ? "  (today)" : "");
+            const CourtDayState& state = stored->state;
+            std::printf("  %6d  %-10s  %7d %7d %6d %8d %4d%s\n", number, stored->dateText.c_str(), state.chantedToday,
+                        state.flirtedToday, state.playedToday, state.screamedToday, state.gemsInStock,
+                        stored->dateText == today ? "  (today)" : "");
         }
     } catch (const DosError& e) {
         return refuse("cannot read " + fs.resolve(path) + ": " + dosErrorText(e));
@@ -52,8 +51,6 @@ int runDayReset(const CommandValues& v) {
         return refuse("no OSTLIN.DAT in " + moduleDir + ": no day has been saved, so every visit starts a fresh day");
     }
     const std::string path = fs.resolve(kDayFile);
-    constexpr std::size_t kDateOffset = 16;
-    const std::string noDay(10, ' ');
     try {
         DosFile file;
         file.open(fs, kDayFile, DosFile::kRecords, static_cast<int>(kDayRecordLength));
@@ -74,9 +71,8 @@ int runDayReset(const CommandValues& v) {
             std::string bytes;
             file.readRecord(n, bytes);
             // Only a record that carries the marker holds a day at all.
-            if (bytes.compare(10, 6, "Ostlin") == 0 && bytes.compare(kDateOffset, noDay.size(), noDay) != 0) {
-                saved.emplace_back(n, bytes.replace(kDateOffset, noDay.size(), noDay));
-            }
+            const std::string undated = undatedDayRecord(bytes);
+            if (readStoredDay(bytes, kGameWord) && undated != bytes) saved.emplace_back(n, undated);
         }
         for (const auto& [n, bytes] : saved) file.writeRecord(n, bytes);
         file.close();

@@ -1,7 +1,6 @@
 // ostlin-host log: the session log, one row per session.
 #include <cstdio>
 #include <iostream>
-#include <vector>
 
 #include "app/host/commands.h"
 #include "app/host/host_dir.h"
@@ -25,18 +24,14 @@ int runLog(const CommandValues& v) {
                   << "  ended                node  minutes  player                how it ended\n";
         while (!file.atEnd()) {
             const std::string line = file.readLine();
-            std::vector<std::string> f;
-            std::size_t at = 0;
-            for (std::size_t tab; (tab = line.find('\t', at)) != std::string::npos; at = tab + 1) {
-                f.push_back(sysopText(line.substr(at, tab - at)));
-            }
-            f.push_back(sysopText(line.substr(at)));
-            if (f.size() < 5) {
+            const std::optional<SessionLogEntry> e = parseSessionLogLine(line);
+            if (!e) {
                 std::cout << "  " << sysopText(line) << "\n";
                 continue;
             }
-            std::printf("  %-19s  %4s  %7s  %s  %s%s\n", f[0].c_str(), f[1].c_str(), f[3].c_str(),
-                        padded(f[2], 20).c_str(), f[4].c_str(), f.size() > 5 ? (": " + f[5]).c_str() : "");
+            std::printf("  %-19s  %4s  %7s  %s  %s%s\n", sysopText(e->ended).c_str(), sysopText(e->node).c_str(),
+                        sysopText(e->minutes).c_str(), padded(sysopText(e->player), 20).c_str(),
+                        sysopText(e->ending).c_str(), e->message.empty() ? "" : (": " + sysopText(e->message)).c_str());
         }
     } catch (const DosError& e) {
         return refuse("cannot read " + path + ": " + dosErrorText(e));

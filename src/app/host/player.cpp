@@ -6,14 +6,12 @@
 #include "app/host/commands.h"
 #include "app/host/host_dir.h"
 #include "app/host/sysop_output.h"
-#include "door/player_file.h"
+#include "door/player_codec.h"
 #include "platform/dos_files.h"
 
 namespace ostlin::host {
 
 namespace {
-
-constexpr int kRecordLength = 236;
 
 // The record's fields as text, the sex and the horse also in words.
 std::vector<std::pair<std::string, std::string>> fieldsOf(const PlayerRecord& r) {
@@ -35,8 +33,8 @@ int runPlayer(const CommandValues& v) {
     std::string bytes;
     try {
         DosFile file;
-        file.open(fs, path, DosFile::kBinaryRead, kRecordLength);
-        const std::int64_t records = file.length() / kRecordLength;
+        file.open(fs, path, DosFile::kBinaryRead, static_cast<int>(kPlayerRecordLength));
+        const std::int64_t records = file.length() / static_cast<std::int64_t>(kPlayerRecordLength);
         if (!file.readRecord(number, bytes) || number > records) {
             return refuse(fs.resolve(path) + " holds " + std::to_string(records) + " whole record(s); no record " +
                           std::to_string(number));
@@ -44,7 +42,7 @@ int runPlayer(const CommandValues& v) {
     } catch (const DosError& e) {
         return refuse("cannot read " + fs.resolve(path) + ": " + dosErrorText(e));
     }
-    const PlayerRecord r = decodePlayer(bytes.substr(0, 21), bytes.substr(21));
+    const PlayerRecord r = decodePlayer(bytes);
     std::cout << "Record " << number << " of " << fs.resolve(path) << "\n";
     for (const auto& [name, value] : fieldsOf(r)) std::printf("  %-14s %s\n", name.c_str(), sysopText(value).c_str());
     return 0;
