@@ -270,6 +270,15 @@ DosFile::~DosFile() {
 }
 
 void DosFile::open(const DosFileSystem& fs, std::string_view dosPath, int mode, int recordLength) {
+    openWith(fs, dosPath, mode, recordLength, false);
+}
+
+void DosFile::openRegular(const DosFileSystem& fs, std::string_view dosPath, int mode, int recordLength) {
+    openWith(fs, dosPath, mode, recordLength, true);
+}
+
+void DosFile::openWith(const DosFileSystem& fs, std::string_view dosPath, int mode, int recordLength,
+                       bool regularOnly) {
     close();
     const std::string path = fs.resolve(dosPath);
     int flags = 0;
@@ -280,15 +289,18 @@ void DosFile::open(const DosFileSystem& fs, std::string_view dosPath, int mode, 
         case kTextAppend: flags = O_WRONLY | O_CREAT | O_APPEND; break;
         default: flags = O_RDWR | O_CREAT; break;
     }
+    // Non-blocking, an open of a FIFO returns at once instead of waiting for
+    // a writer; it is refused below.
+    if (regularOnly) flags |= O_NONBLOCK;
     int fd = ::open(path.c_str(), flags | O_CLOEXEC, 0666);
     // Records on a read-only file: reading still works, writing is refused.
     if (fd < 0 && flags == (O_RDWR | O_CREAT) && (errno == EACCES || errno == EROFS)) {
-        fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | (regularOnly ? O_NONBLOCK : 0));
     }
     if (fd < 0) throwOpenError(errno, path);
 
     struct stat st {};
-    if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+    if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode) || (regularOnly && !S_ISREG(st.st_mode))) {
         ::close(fd);
         throw DosError(75);
     }

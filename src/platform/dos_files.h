@@ -84,6 +84,10 @@ public:
     // Opens in shared mode. A file that another process holds under an
     // exclusive lock is refused with 70. Records mode creates a missing file.
     void open(const DosFileSystem& fs, std::string_view dosPath, int mode, int recordLength = 128);
+    // The same for a file that must be a regular one, opened without waiting:
+    // a FIFO, device, socket or directory is refused with 75 and never blocks
+    // the caller (the sysop's tools on files they do not trust).
+    void openRegular(const DosFileSystem& fs, std::string_view dosPath, int mode, int recordLength = 128);
     bool isOpen() const { return fd_ >= 0; }
     void close();
 
@@ -107,6 +111,7 @@ public:
     void flushToDisk();
 
 private:
+    void openWith(const DosFileSystem& fs, std::string_view dosPath, int mode, int recordLength, bool regularOnly);
     bool fillBuffer();
     int fd_ = -1;
     int mode_ = 0;

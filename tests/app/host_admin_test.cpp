@@ -3,6 +3,7 @@
 // and the session log as the door writes it and the tool prints it.
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -149,6 +150,98 @@ TEST(InstallCheck, APlayerFileThisUserCannotReadIsAProblem) {
     const std::vector<std::string> problems = problemLines(printed);
     ASSERT_EQ(problems.size(), 1u) << printed;
     EXPECT_EQ(problems[0], "  problem: " + host.paths().playerFile + " is not readable and writable by this user");
+}
+
+// Files that are not what they should be: each is named, and the check
+// neither waits on a FIFO nor holds a huge file.
+TEST(InstallCheck, HostileFilesAreProblemsNeverAHang) {
+    const struct {
+        const char* name;
+        std::function<std::string(const TestHost&)> path;  // the file made a FIFO or a directory
+        bool directory;
+        std::string problem;
+    } cases[] = {
+        {"drop file FIFO", [](const TestHost& h) { return h.paths().dropFile; }, false, "is a FIFO, not a regular file"},
+        {"node file FIFO", [](const TestHost& h) { return h.paths().nodeFile; }, false, "is a FIFO, not a regular file"},
+        {"configuration FIFO", [](const TestHost& h) { return h.paths().configFile; }, false,
+         "is a FIFO, not a regular file: the door ends with \"Configfile NOT FOUND"},
+        {"log FIFO", [](const TestHost& h) { return h.courtFile("OSTLIN.LOG"); }, false, "is a FIFO, not a regular file"},
+        {"player file directory", [](const TestHost& h) { return h.paths().playerFile; }, true,
+         "is a directory, not a regular file"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TestHost host;
+        const std::string path = c.path(host);
+        std::filesystem::remove(path);
+        ASSERT_EQ(c.directory ? ::mkdir(path.c_str(), 0700) : ::mkfifo(path.c_str(), 0600), 0);
+        const RunResult run = runBinary(OSTLIN_HOST_BINARY, {"check", host.root()}, "/tmp", {}, 20);
+        ASSERT_TRUE(run.exited) << run.output;
+        EXPECT_EQ(run.exitStatus, 1) << run.output;
+        const std::vector<std::string> problems = problemLines(run.output);
+        ASSERT_EQ(problems.size(), 1u) << run.output;
+        EXPECT_TRUE(problems[0].starts_with("  problem: " + path + " " + c.problem)) << problems[0];
+    }
+}
+
+// 64 MB of empty lines behind the drop file's 14: the check reads the 14
+// and stops, as the door does.
+TEST(InstallCheck, AHugeDropFileIsReadOnlyAsFarAsTheDoorReads) {
+    TestHost host;
+    writeFile(host.paths().dropFile, readFile(host.paths().dropFile) + std::string(64 << 20, '\n'));
+    const RunResult run = runOstlinHost({"check", host.root()});
+    EXPECT_EQ(run.exitStatus, 0) << run.output;
+    struct rusage usage {};
+    ASSERT_EQ(::getrusage(RUSAGE_CHILDREN, &usage), 0);
+    EXPECT_LT(usage.ru_maxrss, 200 * 1024) << "kilobytes at most in a child";
+}
+
+// The drop file's port against OSTLIN_COM<n>, and the drive letters against
+// OSTLIN_DRIVE_<L>, as the check's environment gives them.
+TEST(InstallCheck, PortAndDriveSettingsTheDoorWouldRefuseAreProblems) {
+    const struct {
+        const char* name;
+        int port;
+        std::vector<std::string> environment;
+        std::string problem;  // "" for a sound install
+        std::string info;
+    } cases[] = {
+        {"local drop file, remote caller", 0, {"OSTLIN_COM1=fd:3"},
+         "INFO.1 says port 0, a local session, but OSTLIN_COM1=\"fd:3\" names a caller's line", ""},
+        {"malformed setting", 1, {"OSTLIN_COM1=tcp:1.2.3.4"}, "OSTLIN_COM1=\"tcp:1.2.3.4\" cannot be read (expected", ""},
+        {"missing device", 1, {"OSTLIN_COM1=/dev/no-such-tty"},
+         "OSTLIN_COM1=\"/dev/no-such-tty\": there is no /dev/no-such-tty", ""},
+        {"not a device", 1, {"OSTLIN_COM1=/etc/passwd"}, "/etc/passwd is a regular file, not a serial device", ""},
+        {"inherited socket", 1, {"OSTLIN_COM1=fd:3"}, "", "  COM1            fd:3 (OSTLIN_COM1=\"fd:3\")\n"},
+        {"listening", 1, {"OSTLIN_COM1=listen:127.0.0.1:2323,telnet"}, "",
+         "  COM1            listen:127.0.0.1:2323 (OSTLIN_COM1=\"listen:127.0.0.1:2323,telnet\")\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SampleHostOptions options;
+        options.port = c.port;
+        TestHost host(options);
+        const RunResult run = runBinary(OSTLIN_HOST_BINARY, {"check", host.root()}, "/tmp", c.environment);
+        const std::vector<std::string> problems = problemLines(run.output);
+        EXPECT_EQ(run.exitStatus, c.problem.empty() ? 0 : 1) << run.output;
+        ASSERT_EQ(problems.size(), c.problem.empty() ? 0u : 1u) << run.output;
+        if (!c.problem.empty()) {
+            EXPECT_NE(problems[0].find(c.problem), std::string::npos) << problems[0];
+        }
+        EXPECT_NE(run.output.find(c.info), std::string::npos) << run.output;
+    }
+
+    // A drive letter without its mapping.
+    TempDir dir;
+    const SampleHostPaths deep = writeSampleHost(dir / "a/rather/deep/path/for/the/host");
+    ASSERT_FALSE(deep.driveSetting.empty());
+    const RunResult unmapped = runOstlinHost({"check", deep.courtDir});
+    EXPECT_EQ(unmapped.exitStatus, 1);
+    EXPECT_NE(unmapped.output.find("  problem: ZIVIRU.DAT line 1 (LORD dir) \"L:\\LORD\\\" is on drive L:, but "
+                                   "OSTLIN_DRIVE_L is not set, so the door takes the drive as /"),
+              std::string::npos)
+        << unmapped.output;
+    EXPECT_EQ(runBinary(OSTLIN_HOST_BINARY, {"check", deep.courtDir}, "/tmp", {deep.driveSetting}).exitStatus, 0);
 }
 
 const std::string kBoard = "`%Thorne:\r\nWell met!\r\n`%Pip:\r\nHello\r\n`%Lady Wren:\r\nGood day\r\n";

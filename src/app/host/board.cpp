@@ -38,9 +38,10 @@ using BoardChange = std::function<std::optional<std::vector<std::string>>(const 
                                                                           std::string& why)>;
 
 int changeBoard(const std::string& dir, const BoardChange& change, const std::string& done) {
-    const std::string moduleDir = moduleDirOf(dir);
-    DosFileSystem fs(moduleDir);
-    if (!fs.findFirst(kBoardFile)) return refuse("no TALK.DAT in " + moduleDir + ": there is no board to change");
+    const std::optional<std::string> moduleDir = moduleDirFor(dir);
+    if (!moduleDir) return 1;
+    DosFileSystem fs(*moduleDir);
+    if (!fs.findFirst(kBoardFile)) return refuse("no TALK.DAT in " + *moduleDir + ": there is no board to change");
     const std::string board = fs.resolve(kBoardFile);
     try {
         // A node holds the lock only while it adds one entry; ten seconds
@@ -72,12 +73,14 @@ int changeBoard(const std::string& dir, const BoardChange& change, const std::st
 }  // namespace
 
 int runBoard(const CommandValues& v) {
-    DosFileSystem fs(v.dir);
-    const std::string path = findIn(fs, std::string(kBoardFile), "court");
-    if (path.empty()) return refuse("no TALK.DAT in " + v.dir + " or " + v.dir + "/court (the board is empty)");
+    const std::optional<std::string> moduleDir = moduleDirFor(v.dir);
+    if (!moduleDir) return 1;
+    DosFileSystem fs(*moduleDir);
+    const std::string path(kBoardFile);
+    if (!fs.findFirst(path)) return refuse("no TALK.DAT in " + *moduleDir + " (the board is empty)");
     try {
         DosFile file;
-        file.open(fs, path, DosFile::kTextRead);
+        file.openRegular(fs, path, DosFile::kTextRead);
         std::vector<std::string> lines;
         while (!file.atEnd()) lines.push_back(file.readLine());
         const std::vector<std::size_t> starts = boardEntryStarts(lines);

@@ -7,9 +7,8 @@
 
 namespace ostlin::host {
 
-// Node -> console socket of every session socket found for DIR (the module
-// directory, a sample host holding it as court/, or a LORD directory that a
-// module directory beside it names); live or left by a killed door.
+// Node -> console socket of every session found in the module directories
+// DIR stands for; live, or left by a door that was killed.
 std::map<int, std::string> consoleSocketsFor(const std::string& dir);
 
 }  // namespace ostlin::host

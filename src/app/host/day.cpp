@@ -14,15 +14,15 @@
 namespace ostlin::host {
 
 int runDay(const CommandValues& v) {
-    DosFileSystem fs(v.dir);
-    const std::string path = findIn(fs, std::string(kDayFile), "court");
-    if (path.empty()) {
-        return refuse("no OSTLIN.DAT in " + v.dir + " or " + v.dir + "/court (no visit saved yet)");
-    }
+    const std::optional<std::string> moduleDir = moduleDirFor(v.dir);
+    if (!moduleDir) return 1;
+    DosFileSystem fs(*moduleDir);
+    const std::string path(kDayFile);
+    if (!fs.findFirst(path)) return refuse("no OSTLIN.DAT in " + *moduleDir + " (no visit saved yet)");
     const std::string today = dayDateText(SystemClock().now());
     try {
         DosFile file;
-        file.open(fs, path, DosFile::kBinaryRead, static_cast<int>(kDayRecordLength));
+        file.openRegular(fs, path, DosFile::kBinaryRead, static_cast<int>(kDayRecordLength));
         std::cout << "Day records of " << fs.resolve(path) << "\n"
                   << "  record  date        chanted flirted played screamed gems\n";
         std::string r;
@@ -45,10 +45,11 @@ int runDay(const CommandValues& v) {
 
 int runDayReset(const CommandValues& v) {
     const std::optional<int> record = v.number;
-    const std::string moduleDir = moduleDirOf(v.dir);
-    DosFileSystem fs(moduleDir);
+    const std::optional<std::string> moduleDir = moduleDirFor(v.dir);
+    if (!moduleDir) return 1;
+    DosFileSystem fs(*moduleDir);
     if (!fs.findFirst(kDayFile)) {
-        return refuse("no OSTLIN.DAT in " + moduleDir + ": no day has been saved, so every visit starts a fresh day");
+        return refuse("no OSTLIN.DAT in " + *moduleDir + ": no day has been saved, so every visit starts a fresh day");
     }
     const std::string path = fs.resolve(kDayFile);
     try {

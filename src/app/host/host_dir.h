@@ -1,18 +1,31 @@
-// Where an ostlin-host command finds the files of the DIR it is given.
+// What DIR means to every ostlin-host command but init, by one rule:
+// the module directory (the one holding ZIVIRU.DAT); or the root of a
+// sample host, whose court/ holds it; or a LORD directory, standing for the
+// module directories beside it whose ZIVIRU.DAT names it on line 1. The
+// LORD directory is always the one the module directory's ZIVIRU.DAT names,
+// read as the door reads it.
 #pragma once
 
+#include <optional>
 #include <string>
-
-#include "platform/dos_files.h"
+#include <vector>
 
 namespace ostlin::host {
 
-// The module directory a command works on: DIR, or DIR/court when only that
-// holds a ZIVIRU.DAT; as an absolute path.
-std::string moduleDirOf(const std::string& dir);
+// The module directories DIR stands for, as absolute paths: one, or for a
+// LORD directory every module directory beside it that names it; none
+// when DIR is neither.
+std::vector<std::string> moduleDirsFor(const std::string& dir);
 
-// The path of `name` in `dir` or in its `sub` directory, as the sample host
-// lays them out; "" when neither holds it.
-std::string findIn(const DosFileSystem& fs, const std::string& name, const std::string& sub);
+// The one module directory DIR stands for; none, after saying why on
+// stderr, when it stands for none or for several.
+std::optional<std::string> moduleDirFor(const std::string& dir);
+// The same for the `dirs` that moduleDirsFor(dir) found.
+std::optional<std::string> onlyModuleDir(const std::string& dir, const std::vector<std::string>& dirs);
+
+// The LORD directory that line 1 of the module directory's ZIVIRU.DAT
+// names (drive letters through OSTLIN_DRIVE_<L>, names matched regardless
+// of case), as a POSIX path; none when ZIVIRU.DAT cannot be read.
+std::optional<std::string> lordDirOf(const std::string& moduleDir);
 
 }  // namespace ostlin::host

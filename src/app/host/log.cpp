@@ -11,15 +11,16 @@
 namespace ostlin::host {
 
 int runLog(const CommandValues& v) {
-    const std::string moduleDir = moduleDirOf(v.dir);
-    DosFileSystem fs(moduleDir);
+    const std::optional<std::string> moduleDir = moduleDirFor(v.dir);
+    if (!moduleDir) return 1;
+    DosFileSystem fs(*moduleDir);
     if (!fs.findFirst(kSessionLogFile)) {
-        return refuse("no OSTLIN.LOG in " + moduleDir + ": no session has ended here yet");
+        return refuse("no OSTLIN.LOG in " + *moduleDir + ": no session has ended here yet");
     }
     const std::string path = fs.resolve(kSessionLogFile);
     try {
         DosFile file;
-        file.open(fs, kSessionLogFile, DosFile::kTextRead);
+        file.openRegular(fs, kSessionLogFile, DosFile::kTextRead);
         std::cout << "Session log " << path << "\n"
                   << "  ended                node  minutes  player                how it ended\n";
         while (!file.atEnd()) {

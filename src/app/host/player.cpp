@@ -27,13 +27,17 @@ std::vector<std::pair<std::string, std::string>> fieldsOf(const PlayerRecord& r)
 
 int runPlayer(const CommandValues& v) {
     const int number = v.number.value_or(1);
-    DosFileSystem fs(v.dir);
-    const std::string path = findIn(fs, "PLAYER.DAT", "lord");
-    if (path.empty()) return refuse("no PLAYER.DAT in " + v.dir + " or " + v.dir + "/lord");
+    const std::optional<std::string> moduleDir = moduleDirFor(v.dir);
+    if (!moduleDir) return 1;
+    const std::optional<std::string> lordDir = lordDirOf(*moduleDir);
+    if (!lordDir) return refuse("cannot read the LORD directory from ZIVIRU.DAT in " + *moduleDir);
+    DosFileSystem fs(*lordDir);
+    const std::string path(kPlayerFile);
+    if (!fs.findFirst(path)) return refuse("no PLAYER.DAT in " + *lordDir + ", the LORD directory ZIVIRU.DAT names");
     std::string bytes;
     try {
         DosFile file;
-        file.open(fs, path, DosFile::kBinaryRead, static_cast<int>(kPlayerRecordLength));
+        file.openRegular(fs, path, DosFile::kBinaryRead, static_cast<int>(kPlayerRecordLength));
         const std::int64_t records = file.length() / static_cast<std::int64_t>(kPlayerRecordLength);
         if (!file.readRecord(number, bytes) || number > records) {
             return refuse(fs.resolve(path) + " holds " + std::to_string(records) + " whole record(s); no record " +
