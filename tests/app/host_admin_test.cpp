@@ -3,15 +3,18 @@
 // and the session log as the door writes it and the tool prints it.
 #include <gtest/gtest.h>
 
+#include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <thread>
 
 #include "court/court_fixture.h"
 #include "support/child_process.h"
@@ -333,6 +336,39 @@ TEST(DayTools, ResetWithoutARecordResetsEverySavedDay) {
     const std::string reset = day.substr(0, 16) + std::string(10, ' ') + day.substr(26);
     EXPECT_EQ(readFile(host.courtFile("OSTLIN.DAT")), reset + std::string(100, '\0') + reset);
     EXPECT_FALSE(decodeDayRecord(reset, "Ostlin", "12-22-2026"));
+}
+
+// Pip (record 3) is in a session: the quit would write today's day back over
+// a reset, so his record is left until he has gone; the others are reset.
+TEST(DayTools, ARecordWhosePlayerIsPlayingIsNotReset) {
+    TestHost host(kPip, false);
+    const std::string day = encodeDayRecord({1, 1, 1, 1, 7}, 1, "Ostlin", "12-22-2026");
+    const std::string reset = day.substr(0, 16) + std::string(10, ' ') + day.substr(26);
+    writeFile(host.courtFile("OSTLIN.DAT"), day + day + day);
+    ChildProcess door = startDoor(host);
+    RunResult who;
+    for (int i = 0; i < 100 && who.output.find(" Pip ") == std::string::npos; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        who = runOstlinHost({"who", host.root()});
+    }
+    ASSERT_NE(who.output.find(" Pip "), std::string::npos) << who.output;
+
+    RunResult run = runOstlinHost({"day", host.root(), "reset", "3"});
+    EXPECT_EQ(run.exitStatus, 1) << run.output;
+    EXPECT_NE(run.output.find("record 3 (Pip) is playing on node 1"), std::string::npos) << run.output;
+    EXPECT_EQ(readFile(host.courtFile("OSTLIN.DAT")), day + day + day);
+
+    run = runOstlinHost({"day", host.root(), "reset"});
+    EXPECT_EQ(run.exitStatus, 1) << run.output;
+    EXPECT_NE(run.output.find("Reset 2 day record(s)"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("record 3 (Pip) is playing on node 1"), std::string::npos) << run.output;
+    EXPECT_EQ(readFile(host.courtFile("OSTLIN.DAT")), reset + reset + day);
+
+    ::kill(door.pid(), SIGTERM);
+    EXPECT_TRUE(door.wait().exited);
+    run = runOstlinHost({"day", host.root(), "reset", "3"});
+    EXPECT_EQ(run.exitStatus, 0) << run.output;
+    EXPECT_EQ(readFile(host.courtFile("OSTLIN.DAT")), reset + reset + reset);
 }
 
 // Through the built door: a start-up that fails on the player's name, then
