@@ -16,14 +16,15 @@
 #include <thread>
 
 #include "door/key_input.h"
-#include "platform/console_address.h"
-#include "platform/console_client.h"
 #include "platform/local_console.h"
 #include "platform/posix_platform.h"
 #include "platform/serial_driver.h"
 #include "session/session.h"
 #include "support/temp_dir.h"
 #include "waiting_door.h"
+#include "watch/console_address.h"
+#include "watch/console_client.h"
+#include "watch/served_console.h"
 
 namespace {
 
@@ -51,7 +52,11 @@ void waitAtPrompt(benchmark::State& state) {
             state.SkipWithError("socketpair failed");
             return;
         }
-        PosixPlatform platform(std::make_unique<HeadlessConsole>(), makeSerialDriver());
+        auto console = std::make_unique<ServedConsole>(std::make_unique<HeadlessConsole>());
+        ServedConsole& servedConsole = *console;
+        PosixPlatform platform(std::move(console), makeSerialDriver());
+        servedConsole.showScreen(platform.video());
+        platform.setFactsReceiver(&servedConsole);
         Session s(platform);
         bench::readyAtPrompt(s);
         if (served) platform.publishSession(SessionFacts{moduleDir.path(), 1, "Bench", 60, "now", "fd"});

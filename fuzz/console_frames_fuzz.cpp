@@ -7,8 +7,8 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/console_protocol.h"
 #include "support/fuzz_host.h"
+#include "watch/console_protocol.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using namespace ostlin;

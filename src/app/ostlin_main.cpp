@@ -1,12 +1,16 @@
 // ostlin: the module as the host starts it, plus --help and --version for
 // the sysop at a shell.
 #include <iostream>
+#include <memory>
 #include <string>
 #include <string_view>
 
 #include "court/court_entry.h"
 #include "platform/local_console.h"
 #include "platform/posix_platform.h"
+#include "platform/serial_driver.h"
+#include "platform/stop_signals.h"
+#include "watch/served_console.h"
 
 namespace {
 
@@ -57,7 +61,15 @@ int main(int argc, char** argv) {
     }
     std::string startFailure;
     {
-        ostlin::PosixPlatform platform;
+        // The local console is also served to the sysop's tools (ostlin-host
+        // who and watch) once the session tells its facts; a stop signal from
+        // the BBS ends the session like a lost carrier.
+        auto served = std::make_unique<ostlin::ServedConsole>(ostlin::makeLocalConsole());
+        ostlin::ServedConsole& console = *served;
+        ostlin::PosixPlatform platform(std::move(served), ostlin::makeSerialDriver());
+        console.showScreen(platform.video());
+        platform.setFactsReceiver(&console);
+        ostlin::installStopSignals();
         startFailure = ostlin::runProgram(platform, ostlin::DosFileSystem(), commandLine);
     }
     // The console has been put away by now, so the message stays readable.

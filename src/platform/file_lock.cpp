@@ -10,18 +10,9 @@
 #include <ctime>
 
 #include "platform/dos_files.h"
+#include "platform/monotonic_clock.h"
 
 namespace ostlin {
-
-namespace {
-
-long long monotonicMs() {
-    timespec now{};
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    return now.tv_sec * 1000LL + now.tv_nsec / 1'000'000;
-}
-
-}  // namespace
 
 ExclusiveFileLock::ExclusiveFileLock(const std::string& posixPath, int patienceMs) {
     fd_ = ::open(posixPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);

@@ -1,7 +1,7 @@
 // The services of the PC and its BIOS that the door relies on, as interfaces:
 // clock, local console (keyboard, speaker, presenter), serial driver layer,
-// random source, the one blocking wait of the program, and what a session
-// tells the sysop's tools.
+// random source, the one blocking wait of the program, and where the session
+// tells its facts.
 #pragma once
 
 #include <chrono>
@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/session_facts.h"
 #include "platform/video_memory.h"
 
 namespace ostlin {
@@ -93,17 +94,6 @@ public:
     virtual void attendDuringOpen(Console* /*console*/) {}
 };
 
-// What a running session tells the sysop's tools about itself.
-struct SessionFacts {
-    std::string moduleDir;  // the POSIX path of the module directory
-    int node = 0;
-    std::string playerName;
-    int minutesLeft = 0;
-    std::string started;   // "yyyy-mm-dd hh:mm:ss"
-    std::string endpoint;  // the caller's endpoint ("local", "fd:3", "listen:127.0.0.1:2323")
-    bool operator==(const SessionFacts&) const = default;
-};
-
 // The random generator behind the court's dice.
 class RandomSource {
 public:
@@ -131,15 +121,19 @@ public:
     // A pause of whole seconds that a local key pressed during it ends early;
     // a key already waiting does not, and every key stays waiting.
     virtual void pause(int seconds) = 0;
-    // Tells the sysop's tools about the session; the first call also starts
-    // serving the console to them (ostlin-host who and watch).
-    virtual void publishSession(const SessionFacts& /*facts*/) {}
+    // Gives the session's facts to the receiver the program set, if any.
+    void publishSession(const SessionFacts& facts) {
+        if (factsReceiver_ != nullptr) factsReceiver_->receive(facts);
+    }
+    // The receiver must outlive the platform's last publishSession.
+    void setFactsReceiver(SessionFactsReceiver* receiver) { factsReceiver_ = receiver; }
     // The line's owner has asked the session to end (a hangup or stop
     // signal): the session ends as if the carrier were lost.
     virtual bool stopRequested() = 0;
 
 private:
     VideoMemory video_;
+    SessionFactsReceiver* factsReceiver_ = nullptr;
 };
 
 }  // namespace ostlin

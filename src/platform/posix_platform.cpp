@@ -7,8 +7,8 @@
 #include <array>
 #include <ctime>
 
-#include "platform/console_address.h"
 #include "platform/local_console.h"
+#include "platform/monotonic_clock.h"
 #include "platform/serial_driver.h"
 #include "platform/stop_signals.h"
 
@@ -31,14 +31,10 @@ ClockReading SystemClock::now() {
     return r;
 }
 
-std::int64_t SystemClock::steadyMs() {
-    timespec now{};
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    return now.tv_sec * 1000LL + now.tv_nsec / 1'000'000;
-}
+std::int64_t SystemClock::steadyMs() { return monotonicMs(); }
 
 PosixPlatform::PosixPlatform(std::unique_ptr<Console> console, std::unique_ptr<SerialDriver> serial)
-    : console_(std::make_unique<ServedConsole>(std::move(console))), serial_(std::move(serial)) {
+    : console_(std::move(console)), serial_(std::move(serial)) {
     serial_->attendDuringOpen(console_.get());
 }
 
@@ -57,13 +53,6 @@ void PosixPlatform::pollInputs(int timeoutMs) {
         if (fd >= 0) fds[count++] = pollfd{fd, POLLIN, 0};
     }
     ::poll(fds.data(), count, timeoutMs);
-}
-
-// A socket that cannot be had (a live session on the node, a directory
-// that refuses it) leaves the session unwatched; it never fails the session.
-void PosixPlatform::publishSession(const SessionFacts& facts) {
-    console_->serve(consoleSocketPath(facts.moduleDir, facts.node), video());
-    console_->publish(facts);
 }
 
 void PosixPlatform::waitForInput(std::chrono::milliseconds timeout) {

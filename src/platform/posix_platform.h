@@ -1,13 +1,11 @@
 // The real platform on a POSIX host: the system clock, the terminal console,
-// the serial endpoints, a wait that sleeps in poll(), and the console served
-// to the sysop's tools.
+// the serial endpoints and a wait that sleeps in poll().
 #pragma once
 
 #include <memory>
 #include <random>
 
 #include "platform/platform.h"
-#include "platform/served_console.h"
 
 namespace ostlin {
 
@@ -38,7 +36,6 @@ public:
     RandomSource& random() override { return random_; }
     void waitForInput(std::chrono::milliseconds timeout) override;
     void pause(int seconds) override;
-    void publishSession(const SessionFacts& facts) override;
     bool stopRequested() override;
 
 private:
@@ -47,7 +44,7 @@ private:
 
     SystemClock clock_;
     StandardRandom random_;
-    std::unique_ptr<ServedConsole> console_;
+    std::unique_ptr<Console> console_;
     std::unique_ptr<SerialDriver> serial_;
 };
 

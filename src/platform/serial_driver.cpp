@@ -19,6 +19,7 @@
 #include <optional>
 
 #include "platform/line_rate.h"
+#include "platform/monotonic_clock.h"
 #include "platform/serial_endpoint.h"
 #include "platform/stop_signals.h"
 #include "platform/telnet_channel.h"
@@ -30,12 +31,6 @@ namespace {
 // A caller whose line takes no byte of our output for this long is gone:
 // a peer that stopped reading, or an XOFF or CTS that never lifts.
 constexpr long long kSendStallMs = 120'000;
-
-long long monotonicMs() {
-    timespec now{};
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    return now.tv_sec * 1000LL + now.tv_nsec / 1'000'000;
-}
 
 std::optional<speed_t> speedFor(std::int32_t rate) {
     struct Entry {

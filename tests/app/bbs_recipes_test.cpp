@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "support/ansi_probe.h"
 #include "support/caller_line.h"
 #include "support/child_process.h"
 #include "support/host_fixture.h"
@@ -29,8 +30,6 @@ namespace ostlin::test {
 namespace {
 
 const std::string kExamples = std::string(OSTLIN_SOURCE_DIR) + "/examples";
-const std::string kProbe = "\x1b[6n";
-const std::string kAnswer = "\x1b[24;80R";
 const std::string kTitlePrompt = "What is your wish, ";
 const std::string kFarewell = "Returning to LORD...";
 
@@ -115,8 +114,8 @@ void visitByTelnet(int port, const TestHost& host) {
     TelnetCaller caller(port);
     ASSERT_GE(caller.pid, 0);
     std::string got;
-    ASSERT_TRUE(readUntil(caller.terminal, kProbe, got)) << got;
-    writeBytes(caller.terminal, kAnswer + "\r");
+    ASSERT_TRUE(readUntil(caller.terminal, kAnsiProbe, got)) << got;
+    writeBytes(caller.terminal, kProbeAnswer + "\r");
     ASSERT_TRUE(readUntil(caller.terminal, kTitlePrompt, got)) << got;
     got += readUntilQuiet(caller.terminal);
     EXPECT_NE(got.find("\x1b[1;24r\x1b[?6h"), std::string::npos) << "the terminal's answer was taken as ANSI";
@@ -130,8 +129,7 @@ void visitByTelnet(int port, const TestHost& host) {
 // A whole visit on a raw line (the BBS speaks to the caller itself).
 void visitRaw(int line, const TestHost& host) {
     std::string got;
-    ASSERT_TRUE(readUntil(line, kProbe, got)) << got;
-    writeBytes(line, kAnswer);
+    ASSERT_TRUE(answerProbe(line, got)) << got;
     ASSERT_TRUE(readUntil(line, kTitlePrompt, got)) << got;
     got += readUntilQuiet(line);
     writeBytes(line, "q");

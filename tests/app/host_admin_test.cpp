@@ -16,7 +16,7 @@
 #include <map>
 #include <thread>
 
-#include "court/court_fixture.h"
+#include "support/court_fixture.h"
 #include "support/child_process.h"
 #include "session/basic_text.h"
 #include "support/run_binary.h"

@@ -16,14 +16,14 @@
 #include <thread>
 
 #include "app/sample_host.h"
-#include "court/court_fixture.h"
-#include "court/door_caller.h"
-#include "platform/console_address.h"
-#include "platform/console_client.h"
+#include "support/court_fixture.h"
+#include "support/door_caller.h"
 #include "session/basic_text.h"
 #include "support/run_binary.h"
 #include "support/temp_dir.h"
 #include "support/terminal_pane.h"
+#include "watch/console_address.h"
+#include "watch/console_client.h"
 
 namespace ostlin::test {
 namespace {
@@ -53,9 +53,7 @@ struct RunningDoor {
     explicit RunningDoor(const SampleHostPaths& paths)
         : caller(paths.courtDir, paths.commandLine,
                  paths.driveSetting.empty() ? std::vector<std::string>{} : std::vector<std::string>{paths.driveSetting}) {
-        started = caller.expect("\x1b[6n");
-        caller.send("\x1b[24;80R");
-        started = started && caller.expect(kWish);
+        started = caller.answerProbe() && caller.expect(kWish);
     }
     DoorCaller caller;
     bool started = false;

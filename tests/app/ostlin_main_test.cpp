@@ -8,6 +8,7 @@
 
 #include <filesystem>
 
+#include "support/ansi_probe.h"
 #include "support/caller_line.h"
 #include "support/run_binary.h"
 #include "support/temp_dir.h"
@@ -100,8 +101,7 @@ TEST(OstlinProgram, PosixModulePathHoldingSwitchLettersStartsASession) {
                                                 {{line[0], 0}, {line[0], 1}});
     close(line[0]);
     std::string got;
-    ASSERT_TRUE(test::readUntil(line[1], "\x1b[6n", got)) << got;
-    test::writeBytes(line[1], "\x1b[24;80R");
+    ASSERT_TRUE(test::answerProbe(line[1], got)) << got;
     ASSERT_TRUE(test::readUntil(line[1], "What is your wish, ", got)) << got;
     got += test::readUntilQuiet(line[1]);
     test::writeBytes(line[1], "q");

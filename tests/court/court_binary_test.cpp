@@ -12,8 +12,8 @@
 #include <set>
 
 #include "court/court_day_state.h"
-#include "court/court_fixture.h"
-#include "court/door_caller.h"
+#include "support/court_fixture.h"
+#include "support/door_caller.h"
 #include "session/basic_text.h"
 #include "door/player_codec.h"
 #include "platform/posix_platform.h"
@@ -69,8 +69,7 @@ TEST(CourtBinary, AWholeVisitWritesBackExactlyTheChangesMade) {
     PlayerRecord expected = decodePlayer(playerFile.substr(0, kRecordLength));
 
     DoorCaller caller(paths.courtDir, paths.commandLine, environmentOf(paths));
-    ASSERT_TRUE(caller.expect("\x1b[6n"));
-    caller.send("\x1b[24;80R");
+    ASSERT_TRUE(caller.answerProbe());
     std::map<std::string, std::string> kept;
     for (std::size_t i = 0; i < std::size(kWholeVisit); ++i) {
         const VisitStep& step = kWholeVisit[i];
@@ -162,8 +161,7 @@ std::vector<std::unique_ptr<DoorCaller>> callersAtTheBoard(const SampleHostPaths
     // Each terminal answers its probe at once; then every caller goes to the
     // inn's board and asks to add.
     for (auto& caller : callers) {
-        EXPECT_TRUE(caller->expect("\x1b[6n"));
-        caller->send("\x1b[24;80R");
+        EXPECT_TRUE(caller->answerProbe());
     }
     for (auto& caller : callers) {
         EXPECT_TRUE(caller->answer(kWish, "E"));

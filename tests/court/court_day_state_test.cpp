@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "court/court_day_state.h"
-#include "court/court_fixture.h"
+#include "support/court_fixture.h"
 
 namespace ostlin::test {
 namespace {

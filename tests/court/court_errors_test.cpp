@@ -4,7 +4,7 @@
 
 #include <filesystem>
 
-#include "court/court_fixture.h"
+#include "support/court_fixture.h"
 
 namespace ostlin::test {
 namespace {

@@ -2,7 +2,8 @@
 // choice, and the names in the prompts.
 #include <gtest/gtest.h>
 
-#include "court/court_fixture.h"
+#include "support/court_fixture.h"
+#include "support/gtest/expect_golden.h"
 
 namespace ostlin::test {
 namespace {

@@ -2,7 +2,8 @@
 // day limit, and the dice drawn on entry.
 #include <gtest/gtest.h>
 
-#include "court/court_fixture.h"
+#include "support/court_fixture.h"
+#include "support/gtest/expect_golden.h"
 
 namespace ostlin::test {
 namespace {

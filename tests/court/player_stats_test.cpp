@@ -5,7 +5,7 @@
 #include <functional>
 #include <sstream>
 
-#include "court/court_fixture.h"
+#include "support/court_fixture.h"
 
 namespace ostlin::test {
 namespace {

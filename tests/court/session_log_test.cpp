@@ -4,7 +4,7 @@
 
 #include <functional>
 
-#include "court/court_fixture.h"
+#include "support/court_fixture.h"
 #include "door/session_log.h"
 #include "session/basic_text.h"
 #include "support/temp_dir.h"

@@ -5,7 +5,8 @@
 #include <optional>
 #include <sstream>
 
-#include "court/court_fixture.h"
+#include "support/court_fixture.h"
+#include "support/gtest/expect_golden.h"
 #include "support/lock_holder.h"
 
 namespace ostlin::test {

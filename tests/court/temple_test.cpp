@@ -4,7 +4,7 @@
 
 #include <functional>
 
-#include "court/court_fixture.h"
+#include "support/court_fixture.h"
 
 namespace ostlin::test {
 namespace {

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "door/file_access.h"
+#include "support/ansi_probe.h"
 #include "support/simulated_platform.h"
 #include "support/temp_dir.h"
 #include "term/local_writer.h"
@@ -179,11 +180,11 @@ TEST(SerialProbe, AKeyAtTheBannerKeepsAnAnsiCallersAnsi) {
         ASSERT_EQ(t.open(), std::nullopt);
         if (keyAtMs < 0) {
             t.platform.simConsole().keys.push_back("x");
-            t.platform.callerBytes("\x1b[24;80R", 1500);
+            t.platform.callerBytes(test::kProbeAnswer, 1500);
         } else {
             // The key ends the first pass; the answer comes in the second.
             t.platform.localKey("x", keyAtMs);
-            t.platform.callerBytes("\x1b[24;80R", 300);
+            t.platform.callerBytes(test::kProbeAnswer, 300);
         }
         probeAnsi(t.s);
         EXPECT_EQ(t.s.ctx.ansi, 1) << keyAtMs;
@@ -195,7 +196,7 @@ TEST(SerialProbe, NeverSwitchesAnsiOn) {
     Startup t;
     t.s.ctx.ansi = 0;
     ASSERT_EQ(t.open(), std::nullopt);
-    t.platform.callerBytes("\x1b[1;1R", 100);
+    t.platform.callerBytes(test::kProbeAnswer, 100);
     probeAnsi(t.s);
     EXPECT_EQ(t.s.ctx.ansi, 0);
     EXPECT_EQ(t.line().sent, "\x1b[6n\x1b[1;24r\x1b[?6h");

@@ -7,6 +7,7 @@
 #include <cstdio>
 
 #include "door/file_access.h"
+#include "support/ansi_probe.h"
 #include "support/simulated_platform.h"
 #include "support/host_fixture.h"
 #include "support/lock_holder.h"
@@ -120,7 +121,7 @@ TEST(SessionExit, CarrierLossWritesBackLikeANormalQuit) {
     options.port = 1;
     TestHost host(options);
     SimPlatform platform;
-    platform.callerBytes("\x1b[24;80R", 200);  // the terminal answers the probe
+    platform.callerBytes(test::kProbeAnswer, 200);  // the terminal answers the probe
     Session s = test::makeSession(platform, host);
     ASSERT_TRUE(test::startSessionReturns(s, host.commandLine())) << lastLogged(host);
     EXPECT_EQ(s.ctx.channelOpened, 1);

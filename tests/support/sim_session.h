@@ -10,6 +10,7 @@
 
 #include "session/session.h"
 #include "door/startup.h"
+#include "support/ansi_probe.h"
 #include "support/host_fixture.h"
 #include "support/simulated_platform.h"
 #include "support/temp_dir.h"
@@ -63,7 +64,7 @@ struct HostSession {
         }
         s.ctx.doorName = "Ostlin's Court";
         s.ctx.doorVersion = "v2.0";
-        if (options.port != 0) platform.callerBytes("\x1b[01;01R");
+        if (options.port != 0) platform.callerBytes(kProbeAnswer);
         started = run([&] { startSession(s, paths.commandLine); });
         platform.simSerial().sent.clear();
     }

@@ -20,16 +20,15 @@
 #include <string>
 
 #include "platform/line_rate.h"
+#include "support/ansi_probe.h"
 #include "support/caller_line.h"
 #include "support/host_fixture.h"
 #include "support/run_binary.h"
-#include "term/pty_endpoints.h"
+#include "support/pty_endpoints.h"
 
 namespace ostlin::test {
 namespace {
 
-const std::string kProbe = "\x1b[6n";
-const std::string kAnswer = "\x1b[24;80R";
 const std::string kRegionAndOrigin = "\x1b[1;24r\x1b[?6h";
 const std::string kStartColour = "\x1b[0;40;37m";
 const std::string kCarrierLost = "Carrier Lost!!, Terminating...";
@@ -75,10 +74,9 @@ std::string quitFromTitle(int callerFd, std::string& got, int answerFd = -1, con
 }
 
 // The caller answers the probe.
-void answerProbe(int callerFd, std::string& got, int answerFd = -1) {
-    EXPECT_TRUE(readUntil(callerFd, kProbe, got)) << got;
-    EXPECT_EQ(got, kProbe);  // the probe is the very first thing the caller gets
-    writeBytes(answerFd >= 0 ? answerFd : callerFd, kAnswer);
+void answerProbeFirst(int callerFd, std::string& got, int answerFd = -1) {
+    EXPECT_TRUE(answerProbe(callerFd, got, answerFd)) << got;
+    EXPECT_EQ(got, kAnsiProbe);  // the probe is the very first thing the caller gets
 }
 
 TEST(RemoteSession, RawCallerOnAnInheritedSocket) {
@@ -89,9 +87,9 @@ TEST(RemoteSession, RawCallerOnAnInheritedSocket) {
     ChildProcess door = startDoor(host, {"OSTLIN_COM1=fd:3"}, {{fds[0], 3}});
     ::close(fds[0]);
     std::string got;
-    answerProbe(fds[1], got);
+    answerProbeFirst(fds[1], got);
     const std::string quit = quitFromTitle(fds[1], got);
-    EXPECT_TRUE(got.starts_with(kProbe + kRegionAndOrigin + kStartColour + kClear)) << got;
+    EXPECT_TRUE(got.starts_with(kAnsiProbe + kRegionAndOrigin + kStartColour + kClear)) << got;
     EXPECT_TRUE(quit.ends_with(kQuitScreen)) << quit;
     expectCleanExit(door);
     EXPECT_TRUE(host.playerWrittenBack());
@@ -107,12 +105,12 @@ TEST(RemoteSession, CallerWithoutAnsiAnswerGetsAnsiSwitchedOff) {
     ChildProcess door = startDoor(host, {"OSTLIN_COM1=fd:3"}, {{fds[0], 3}});
     ::close(fds[0]);
     std::string got;
-    ASSERT_TRUE(readUntil(fds[1], kProbe, got));
+    ASSERT_TRUE(readUntil(fds[1], kAnsiProbe, got));
     const std::string quit = quitFromTitle(fds[1], got);
-    EXPECT_TRUE(got.starts_with(kProbe)) << got;
+    EXPECT_TRUE(got.starts_with(kAnsiProbe)) << got;
     // Without ANSI no sequence follows the probe; the clear is a form feed.
-    EXPECT_EQ(got.find('\x1b', kProbe.size()), std::string::npos) << got;
-    EXPECT_EQ(got[kProbe.size()], '\f') << got;
+    EXPECT_EQ(got.find('\x1b', kAnsiProbe.size()), std::string::npos) << got;
+    EXPECT_EQ(got[kAnsiProbe.size()], '\f') << got;
     EXPECT_TRUE(quit.ends_with("\f \r\nReturning to LORD...\r\n")) << quit;
     expectCleanExit(door);
     ::close(fds[1]);
@@ -127,7 +125,7 @@ TEST(RemoteSession, CarrierLostDuringStartUpWritesThePlayerBack) {
         ChildProcess door = startDoor(host, {"OSTLIN_COM1=fd:3"}, {{fds[0], 3}});
         ::close(fds[0]);
         std::string got;
-        ASSERT_TRUE(readUntil(fds[1], kProbe, got));
+        ASSERT_TRUE(readUntil(fds[1], kAnsiProbe, got));
         if (hangupSignal) {
             ::kill(door.pid(), SIGHUP);  // the BBS or the terminal hangs up
         } else {
@@ -154,9 +152,9 @@ TEST(RemoteSession, CallerOnStandardInputAndOutput) {
     ::close(toDoor[0]);
     ::close(fromDoor[1]);
     std::string got;
-    answerProbe(fromDoor[0], got, toDoor[1]);
+    answerProbeFirst(fromDoor[0], got, toDoor[1]);
     const std::string quit = quitFromTitle(fromDoor[0], got, toDoor[1]);
-    EXPECT_TRUE(got.starts_with(kProbe + kRegionAndOrigin + kStartColour + kClear)) << got;
+    EXPECT_TRUE(got.starts_with(kAnsiProbe + kRegionAndOrigin + kStartColour + kClear)) << got;
     EXPECT_TRUE(quit.ends_with(kQuitScreen)) << quit;
     expectCleanExit(door);
     EXPECT_TRUE(host.playerWrittenBack());
@@ -180,9 +178,9 @@ TEST(RemoteSession, DoorConnectsToThePortTheBbsOpened) {
     const int caller = ::accept(listener, nullptr, nullptr);
     ::close(listener);
     std::string got;
-    answerProbe(caller, got);
+    answerProbeFirst(caller, got);
     const std::string quit = quitFromTitle(caller, got);
-    EXPECT_TRUE(got.starts_with(kProbe + kRegionAndOrigin + kStartColour + kClear)) << got;
+    EXPECT_TRUE(got.starts_with(kAnsiProbe + kRegionAndOrigin + kStartColour + kClear)) << got;
     EXPECT_TRUE(quit.ends_with(kQuitScreen)) << quit;
     expectCleanExit(door);
     ::close(caller);
@@ -201,13 +199,13 @@ TEST(RemoteSession, PtyAsSerialDeviceIsSetUpAndPutBack) {
         PtyLine line;
         ChildProcess door = startDoor(host, {"OSTLIN_COM1=" + line.path}, {});
         std::string got;
-        answerProbe(line.master, got);
+        answerProbeFirst(line.master, got);
         line.letGo();
         const termios during = line.now();
         EXPECT_EQ(lineRate(line.master), c.during) << c.rate;
         EXPECT_EQ(during.c_lflag & (ICANON | ECHO), 0u) << c.rate;
         const std::string quit = quitFromTitle(line.master, got);
-        EXPECT_TRUE(got.starts_with(kProbe + kRegionAndOrigin + kStartColour + kClear)) << c.rate << ": " << got;
+        EXPECT_TRUE(got.starts_with(kAnsiProbe + kRegionAndOrigin + kStartColour + kClear)) << c.rate << ": " << got;
         EXPECT_TRUE(quit.ends_with(kQuitScreen)) << c.rate << ": " << quit;
         expectCleanExit(door);
         const termios after = line.now();
@@ -255,10 +253,10 @@ TEST(RemoteSession, ScriptedTelnetCallerOnListen) {
     const int caller = connectLoopback(port);
     ASSERT_GE(caller, 0);
     std::string got;
-    ASSERT_TRUE(readUntil(caller, kProbe, got)) << got;
+    ASSERT_TRUE(readUntil(caller, kAnsiProbe, got)) << got;
     // Character mode and binary are asked for before anything else.
     EXPECT_EQ(got, "\xff\xfb\x01\xff\xfb\x03\xff\xfb" + std::string(1, '\0') + "\xff\xfd" + std::string(1, '\0') +
-                       kProbe);
+                       kAnsiProbe);
     // The answer arrives with negotiation inside it.
     writeBytes(caller, IAC + "\xfd\x01" + IAC + "\xfd\x03" + "\x1b" + IAC + "\xfb\x1f" + IAC + "\xfa\x1f" +
                            std::string("\0\x50\0\x18", 4) + IAC + "\xf0" + "[24;" + IAC + IAC + "80R");
@@ -309,8 +307,7 @@ TEST(RemoteSession, RealTelnetClientOnListen) {
         ::_exit(127);
     }
     std::string got;
-    ASSERT_TRUE(readUntil(terminal, kProbe, got)) << got;
-    writeBytes(terminal, kAnswer);  // the terminal answers the position request
+    ASSERT_TRUE(answerProbe(terminal, got)) << got;  // the terminal answers the position request
     std::string title;
     readPrompt(terminal, kTitlePrompt, title);
     EXPECT_NE(title.find(kRegionAndOrigin + kStartColour + kClear), std::string::npos) << title;
@@ -355,7 +352,7 @@ TEST(RemoteSession, OperatorHangsUpWithF4AndReturnsWithF3) {
         ChildProcess door = startDoor(host, {"OSTLIN_COM1=fd:3", "OSTLIN_CONSOLE=" + console.path, "TERM=xterm"}, {{fds[0], 3}});
         ::close(fds[0]);
         std::string got;
-        answerProbe(fds[1], got);
+        answerProbeFirst(fds[1], got);
         readPrompt(fds[1], kTitlePrompt, got);
         writeBytes(console.master, c.key);
         const RunResult run = door.wait(60);
@@ -394,7 +391,7 @@ std::string visitStats(const TestHost& host, std::optional<std::size_t> cutAfter
     ChildProcess door = startDoor(host, {"OSTLIN_COM1=fd:3"}, {{fds[0], 3}});
     ::close(fds[0]);
     std::string got;
-    answerProbe(fds[1], got);
+    answerProbeFirst(fds[1], got);
     readPrompt(fds[1], kTitlePrompt, got);
     writeBytes(fds[1], "e");
     readPrompt(fds[1], kTitlePrompt, got);

@@ -13,19 +13,18 @@
 #include <string>
 #include <thread>
 
+#include "support/ansi_probe.h"
 #include "support/caller_line.h"
 #include "support/host_fixture.h"
 #include "support/lock_holder.h"
 #include "support/run_binary.h"
 #include "support/temp_dir.h"
-#include "term/pty_endpoints.h"
+#include "support/pty_endpoints.h"
 
 namespace ostlin::test {
 namespace {
 
-const std::string kProbe = "\x1b[6n";
-const std::string kAnswer = "\x1b[24;80R";
-const std::string kAnsiKept = kProbe + "\x1b[1;24r\x1b[?6h";
+const std::string kAnsiKept = kAnsiProbe + "\x1b[1;24r\x1b[?6h";
 const std::string kTitlePrompt = "What is your wish, ";
 const std::string kBoardPrompt = "ontinue";
 const std::string kCarrierLost = "Carrier Lost!!, Terminating...";
@@ -45,8 +44,7 @@ void readPrompt(int fd, const std::string& prompt, std::string& got) {
 }
 
 void answerProbeAndReachTitle(int fd, std::string& got, int answerFd = -1) {
-    EXPECT_TRUE(readUntil(fd, kProbe, got)) << got;
-    writeBytes(answerFd >= 0 ? answerFd : fd, kAnswer);
+    EXPECT_TRUE(answerProbe(fd, got, answerFd)) << got;
     readPrompt(fd, kTitlePrompt, got);
 }
 

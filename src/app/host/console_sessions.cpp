@@ -2,8 +2,8 @@
 #include "app/host/console_sessions.h"
 
 #include "app/host/host_dir.h"
-#include "platform/console_address.h"
-#include "platform/console_client.h"
+#include "watch/console_address.h"
+#include "watch/console_client.h"
 
 namespace ostlin::host {
 

@@ -4,8 +4,8 @@
 
 #include "app/host/commands.h"
 #include "app/host/console_sessions.h"
-#include "platform/console_client.h"
 #include "platform/local_console.h"
+#include "watch/console_client.h"
 
 namespace ostlin::host {
 

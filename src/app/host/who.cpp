@@ -5,7 +5,7 @@
 #include "app/host/commands.h"
 #include "app/host/console_sessions.h"
 #include "app/host/sysop_output.h"
-#include "platform/console_client.h"
+#include "watch/console_client.h"
 
 namespace ostlin::host {
 

@@ -1,6 +1,6 @@
 // In-process court sessions on the simulated platform and real host files:
 // a sample host in a temporary directory, a scripted caller, the caller's
-// bytes cut into screens, and golden screens kept as readable fixture files.
+// bytes cut into screens and written in a readable form.
 #pragma once
 
 #include <string>
@@ -69,13 +69,11 @@ private:
     std::string sent_;
 };
 
-// Golden caller bytes: compared with tests/court/golden/<name>.txt, or written
-// there when OSTLIN_REGENERATE_GOLDEN is set (to be checked by eye). The
-// files show ESC as \e, other control bytes as \xNN and a backslash as \\;
-// a newline follows every CR LF and is not part of the bytes.
+// The caller's bytes in the readable form of the golden files: ESC as \e,
+// other control bytes as \xNN and a backslash as \\; a newline follows every
+// CR LF and is not part of the bytes.
 std::string readableBytes(std::string_view bytes);
 std::string bytesFromReadable(std::string_view text);
-void expectGolden(const std::string& name, std::string_view bytes);
 
 // The text of a caller's screen with the colour sequences and the line ends
 // taken out, for finding a message.

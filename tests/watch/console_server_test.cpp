@@ -6,9 +6,9 @@
 #include <deque>
 #include <string>
 
-#include "platform/console_client.h"
-#include "platform/console_server.h"
 #include "support/temp_dir.h"
+#include "watch/console_client.h"
+#include "watch/console_server.h"
 
 namespace ostlin::test {
 namespace {

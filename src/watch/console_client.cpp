@@ -1,5 +1,5 @@
 // A Unix-domain stream connection to a door's served console.
-#include "platform/console_client.h"
+#include "watch/console_client.h"
 
 #include <poll.h>
 #include <sys/socket.h>

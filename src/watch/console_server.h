@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/console_protocol.h"
 #include "platform/video_memory.h"
+#include "watch/console_protocol.h"
 
 namespace ostlin {
 

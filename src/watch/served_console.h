@@ -1,17 +1,18 @@
 // The local console together with its served copy: what the local console
-// shows also goes to the watchers, and their keys join the local keys.
+// shows also goes to the watchers, and their keys join the local keys. The
+// program gives it the session's facts; the first facts start the serving.
 #pragma once
 
 #include <deque>
 #include <memory>
 #include <string>
 
-#include "platform/console_server.h"
 #include "platform/platform.h"
+#include "watch/console_server.h"
 
 namespace ostlin {
 
-class ServedConsole : public Console {
+class ServedConsole : public Console, public SessionFactsReceiver {
 public:
     explicit ServedConsole(std::unique_ptr<Console> local) : local_(std::move(local)) {}
 
@@ -24,15 +25,21 @@ public:
     // the listening socket and the watchers.
     int pollFd() const override { return server_.started() ? server_.pollFd() : local_->pollFd(); }
 
-    // Starts serving, once (false when the socket cannot be had); the facts are
-    // what a query is answered with from then on.
-    bool serve(const std::string& socketPath, const VideoMemory& video);
-    void publish(const SessionFacts& facts) { server_.publish(facts); }
+    // The screen a new watcher is first sent (the platform's video memory);
+    // it must outlive this console. Nothing is served before it is given.
+    void showScreen(const VideoMemory& screen) { screen_ = &screen; }
+    // The first facts start serving on the node's socket; from then on, a
+    // query is answered with the latest.
+    void receive(const SessionFacts& facts) override;
 
 private:
+    // Starts serving, once; a socket that cannot be had is not tried again.
+    void serve(const std::string& socketPath, const VideoMemory& video);
+
     std::unique_ptr<Console> local_;
     ConsoleServer server_;
     std::deque<std::string> remoteKeys_;
+    const VideoMemory* screen_ = nullptr;
     bool tried_ = false;
 };
 

@@ -1,6 +1,6 @@
 // The served console's socket paths, in the module directory or in the
 // per-user fallback directory under /tmp.
-#include "platform/console_address.h"
+#include "watch/console_address.h"
 
 #include <sys/socket.h>
 #include <sys/stat.h>

@@ -2,7 +2,7 @@
 // cell buffer exactly, and malformed input refused whole.
 #include <gtest/gtest.h>
 
-#include "platform/console_protocol.h"
+#include "watch/console_protocol.h"
 
 namespace ostlin::test {
 namespace {

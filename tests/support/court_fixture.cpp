@@ -1,14 +1,11 @@
-// The court's in-process session fixture and the golden-screen files.
-#include "court/court_fixture.h"
+// The court's in-process session fixture and the readable form of the
+// caller's bytes.
+#include "support/court_fixture.h"
 
-#include <gtest/gtest.h>
-
-#include <algorithm>
 #include <cstdio>
-#include <cstdlib>
-#include <sstream>
 
 #include "court/court_entry.h"
+#include "support/ansi_probe.h"
 
 namespace ostlin::test {
 
@@ -16,23 +13,11 @@ namespace {
 
 const std::string kClear = "\x1b[2J";
 
-// The readable form's lines: one a CR LF of the bytes, and what follows the last.
-std::vector<std::string> readableLines(std::string_view bytes) {
-    std::vector<std::string> lines;
-    std::istringstream in(readableBytes(bytes));
-    for (std::string line; std::getline(in, line);) lines.push_back(line);
-    return lines;
-}
-
-std::string goldenPath(const std::string& name) {
-    return std::string(OSTLIN_SOURCE_DIR) + "/tests/court/golden/" + name + ".txt";
-}
-
 }  // namespace
 
 CourtRun::CourtRun(const TestHost& host, ClockReading start) : platform(start), host_(host) {
     // The caller's terminal answers the ANSI probe at once.
-    if (host.remote()) platform.callerBytes("\x1b[1;1R");
+    if (host.remote()) platform.callerBytes(kProbeAnswer);
 }
 
 CourtRun& CourtRun::keys(std::string_view keys, std::int64_t delayMs) {
@@ -153,26 +138,6 @@ std::string bytesFromReadable(std::string_view text) {
         }
     }
     return bytes;
-}
-
-void expectGolden(const std::string& name, std::string_view bytes) {
-    if (std::getenv("OSTLIN_REGENERATE_GOLDEN") != nullptr) {
-        writeFile(goldenPath(name), readableBytes(bytes));
-        return;
-    }
-    const std::string golden = readFile(goldenPath(name));
-    ASSERT_FALSE(golden.empty()) << "missing golden file " << goldenPath(name);
-    const std::vector<std::string> expected = readableLines(bytesFromReadable(golden));
-    const std::vector<std::string> actual = readableLines(bytes);
-    for (std::size_t i = 0; i < std::max(expected.size(), actual.size()); ++i) {
-        const std::string want = i < expected.size() ? expected[i] : "(no line)";
-        const std::string got = i < actual.size() ? actual[i] : "(no line)";
-        if (want == got) continue;
-        ADD_FAILURE() << goldenPath(name) << " line " << i + 1 << " of " << expected.size() << " differs\n"
-                      << "expected: " << want << "\n"
-                      << "actual:   " << got;
-        return;
-    }
 }
 
 std::string plainText(std::string_view bytes) {

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/console_protocol.h"
+#include "watch/console_protocol.h"
 
 namespace ostlin {
 

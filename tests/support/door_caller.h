@@ -29,6 +29,8 @@ public:
     void send(std::string_view bytes);
     // expect(text), then send(key); false when the text never came.
     bool answer(std::string_view text, std::string_view key);
+    // The terminal answers the start-up's ANSI probe; false when it never came.
+    bool answerProbe();
     // Waits for the door to end; true when it exited with status 0.
     bool exitedCleanly(int timeoutSeconds = 60);
 

@@ -1,6 +1,6 @@
 // The remote caller of the built door: a socketpair, and /proc for the
 // door's sleeping state.
-#include "court/door_caller.h"
+#include "support/door_caller.h"
 
 #include <poll.h>
 #include <sys/socket.h>
@@ -9,6 +9,7 @@
 #include <fstream>
 #include <stdexcept>
 
+#include "support/ansi_probe.h"
 #include "support/caller_line.h"
 #include "support/run_binary.h"
 
@@ -60,6 +61,8 @@ bool DoorCaller::answer(std::string_view text, std::string_view key) {
     send(key);
     return true;
 }
+
+bool DoorCaller::answerProbe() { return answer(kAnsiProbe, kProbeAnswer); }
 
 bool DoorCaller::exitedCleanly(int timeoutSeconds) {
     // Keep reading, so the door never blocks on a full line.

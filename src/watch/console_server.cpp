@@ -1,9 +1,10 @@
 // The served console: a listening Unix-domain socket owner-only, peers
 // checked by their credentials, every descriptor non-blocking and watched
 // through one epoll descriptor, so the door's wait gains one descriptor.
-#include "platform/console_server.h"
+#include "watch/console_server.h"
 
-#include "platform/console_address.h"
+#include "platform/monotonic_clock.h"
+#include "watch/console_address.h"
 
 #include <fcntl.h>
 #include <sys/epoll.h>
@@ -15,7 +16,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <ctime>
 
 namespace ostlin {
 
@@ -34,12 +34,6 @@ constexpr std::size_t kMaxQueuedKeys = 64;
 // the door from sleeping.
 constexpr double kKeysPerSecond = 100;
 constexpr double kKeyBurst = 256;
-
-long long monotonicMs() {
-    timespec now{};
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    return now.tv_sec * 1000LL + now.tv_nsec / 1'000'000;
-}
 
 bool fillAddress(const std::string& path, sockaddr_un& address) {
     address = sockaddr_un{};

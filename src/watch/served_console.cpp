@@ -1,15 +1,23 @@
 // The served console: local keys first, then the watchers' keys in arrival
 // order; the server is attended whenever the keyboard is looked at.
-#include "platform/served_console.h"
+#include "watch/served_console.h"
+
+#include "watch/console_address.h"
 
 namespace ostlin {
 
-bool ServedConsole::serve(const std::string& socketPath, const VideoMemory& video) {
-    if (tried_) return server_.started();
+void ServedConsole::serve(const std::string& socketPath, const VideoMemory& video) {
+    if (tried_) return;
     tried_ = true;
-    if (!server_.start(socketPath, video)) return false;
-    server_.alsoWatch(local_->pollFd());
-    return true;
+    if (server_.start(socketPath, video)) server_.alsoWatch(local_->pollFd());
+}
+
+// A socket that cannot be had (a live session on the node, a directory
+// that refuses it) leaves the session unwatched; it never fails the session.
+void ServedConsole::receive(const SessionFacts& facts) {
+    if (screen_ == nullptr) return;
+    serve(consoleSocketPath(facts.moduleDir, facts.node), *screen_);
+    server_.publish(facts);
 }
 
 std::string ServedConsole::readKey() {

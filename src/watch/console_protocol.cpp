@@ -1,5 +1,5 @@
 // Encoding and decoding of the served console's frames.
-#include "platform/console_protocol.h"
+#include "watch/console_protocol.h"
 
 #include <vector>
 

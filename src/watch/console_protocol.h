@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/platform.h"
+#include "platform/session_facts.h"
 #include "platform/video_memory.h"
 
 namespace ostlin {
