@@ -49,8 +49,8 @@ void showRetryNotice(Session& s, int e) {
 void appendToErrorLog(Session& s, std::string_view message) {
     const std::string kitDir = rtrim(s.ctx.kitDir);
     int marked = 0;
-    fileExists(s, kitDir + "ZIVIRU1.DAT", marked);
-    const std::string logPath = marked == 1 ? kitDir + "ZIVIRU.ERR" : "ZIVIRU.ERR";
+    fileExists(s, kitDir + std::string(kErrorLogMarker), marked);
+    const std::string logPath = std::string(marked == 1 ? kitDir : "") + std::string(kErrorLogFile);
     s.ctx.writingLog = 1;
     try {
         DosFile log;

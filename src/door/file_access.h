@@ -11,6 +11,11 @@
 
 namespace ostlin {
 
+// The error log, and the file that marks the error-log directory as its
+// place (its content is never read).
+inline constexpr std::string_view kErrorLogFile = "ZIVIRU.ERR";
+inline constexpr std::string_view kErrorLogMarker = "ZIVIRU1.DAT";
+
 void fileExists(Session& s, std::string_view path, int& result);
 // Opens in shared mode, retrying a refused open once a second (six retries).
 void openShared(Session& s, std::string_view path, DosFile& channel, int mode, int recordLength = 128);

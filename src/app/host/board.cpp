@@ -34,14 +34,15 @@ std::vector<std::size_t> boardEntryStarts(const std::vector<std::string>& lines)
 
 // A board change: the new lines for the board's lines, or none with the
 // reason it cannot be made.
-using BoardChange = std::function<std::optional<std::vector<std::string>>(const std::vector<std::string>&,
-                                                                          std::string& why)>;
+using BoardChange =
+    std::function<std::optional<std::vector<std::string>>(const std::vector<std::string>&, std::string& why)>;
 
 int changeBoard(const std::string& dir, const BoardChange& change, const std::string& done) {
     const std::optional<std::string> moduleDir = moduleDirFor(dir);
     if (!moduleDir) return 1;
     DosFileSystem fs(*moduleDir);
-    if (!fs.findFirst(kBoardFile)) return refuse("no TALK.DAT in " + *moduleDir + ": there is no board to change");
+    if (!fs.findFirst(kBoardFile))
+        return refuse("no " + std::string(kBoardFile) + " in " + *moduleDir + ": there is no board to change");
     const std::string board = fs.resolve(kBoardFile);
     try {
         // A node holds the lock only while it adds one entry; ten seconds
@@ -77,7 +78,8 @@ int runBoard(const CommandValues& v) {
     if (!moduleDir) return 1;
     DosFileSystem fs(*moduleDir);
     const std::string path(kBoardFile);
-    if (!fs.findFirst(path)) return refuse("no TALK.DAT in " + *moduleDir + " (the board is empty)");
+    if (!fs.findFirst(path))
+        return refuse("no " + std::string(kBoardFile) + " in " + *moduleDir + " (the board is empty)");
     try {
         DosFile file;
         file.openRegular(fs, path, DosFile::kTextRead);

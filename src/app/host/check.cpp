@@ -14,6 +14,7 @@
 #include "court/court_day_state.h"
 #include "court/talk_board.h"
 #include "door/fatal_messages.h"
+#include "door/file_access.h"
 #include "door/kit_config.h"
 #include "door/node_files.h"
 #include "door/player_codec.h"
@@ -135,8 +136,7 @@ bool fileUsable(Report& r, const std::string& path, bool write, const std::strin
 
 // The first `most` lines of a regular text file as the door reads them
 // (no more, however long the file); none on a DOS error.
-std::optional<std::vector<std::string>> textLines(const DosFileSystem& fs, const std::string& path,
-                                                  std::size_t most) {
+std::optional<std::vector<std::string>> textLines(const DosFileSystem& fs, const std::string& path, std::size_t most) {
     try {
         DosFile file;
         file.openRegular(fs, path, DosFile::kTextRead);
@@ -165,8 +165,8 @@ void checkPort(Report& r, const std::string& dropFile, int port) {
     }
     const std::string name = "OSTLIN_COM" + std::to_string(port);
     const std::string setting = serialEndpointSetting(port);
-    const std::string shown = std::getenv(name.c_str()) != nullptr ? name + "=" + inQuotes(sysopText(setting))
-                                                                   : name + " unset: " + setting;
+    const std::string shown =
+        std::getenv(name.c_str()) != nullptr ? name + "=" + inQuotes(sysopText(setting)) : name + " unset: " + setting;
     std::string error;
     const std::optional<SerialEndpoint> endpoint = parseSerialEndpoint(setting, error);
     if (!endpoint) {
@@ -219,8 +219,8 @@ void checkDropFile(Report& r, const DosFileSystem& fs, const std::string& lordDi
             applyDropLine(ctx, number, (*lines)[static_cast<std::size_t>(number - 1)]);
         } catch (const DosError&) {
             r.problem(name + " line " + std::to_string(number) + " " +
-                      inQuotes(sysopText((*lines)[static_cast<std::size_t>(number - 1)])) +
-                      " does not fit its field" + doorStops(6));
+                      inQuotes(sysopText((*lines)[static_cast<std::size_t>(number - 1)])) + " does not fit its field" +
+                      doorStops(6));
             return;
         }
     }
@@ -243,8 +243,8 @@ void checkDropFile(Report& r, const DosFileSystem& fs, const std::string& lordDi
         const PlayerRecord p = decodePlayer(bytes);
         if (upper(rtrim(ctx.dropPlayerName)) != upper(rtrim(p.name))) {
             r.problem(name + " names player " + inQuotes(sysopText(rtrim(ctx.dropPlayerName))) + ", but record " +
-                      std::to_string(ctx.playerRecordNumber) + " of PLAYER.DAT is " + inQuotes(sysopText(rtrim(p.name))) +
-                      doorEnds(kPlayerFileCorrupt));
+                      std::to_string(ctx.playerRecordNumber) + " of PLAYER.DAT is " +
+                      inQuotes(sysopText(rtrim(p.name))) + doorEnds(kPlayerFileCorrupt));
         }
     } catch (const DosError& e) {
         r.problem("cannot read record " + std::to_string(ctx.playerRecordNumber) + " of " + playerFile +
@@ -281,8 +281,8 @@ void checkNodeFile(Report& r, const DosFileSystem& fs, const std::string& lordDi
 
 // The error log's place: the error-log directory when ZIVIRU1.DAT marks it.
 void checkErrorLog(Report& r, const DosFileSystem& fs, const std::string& kitDir, const std::string& moduleDir) {
-    if (!kitDir.empty() && fs.findFirst(kitDir + "/ZIVIRU1.DAT")) {
-        r.info("error log", fs.resolve(kitDir + "/ZIVIRU.ERR"));
+    if (!kitDir.empty() && fs.findFirst(kitDir + "/" + std::string(kErrorLogMarker))) {
+        r.info("error log", fs.resolve(kitDir + "/" + std::string(kErrorLogFile)));
         if (!pathAccess(kitDir).writable) r.problem(kitDir + " is not writable by this user: errors go unlogged");
         return;
     }
@@ -299,7 +299,8 @@ void checkCommandLine(Report& r, const DosFileSystem& fs, const std::string& mod
     const bool readsBack = sw.moduleDir && fs.resolve(*sw.moduleDir) == moduleDir && sw.node == node &&
                            sw.handshake == 0 && !sw.statsStatusLine && !sw.fixedCrtPort;
     if (readsBack) {
-        r.info("command line", environment + "ostlin " + plain + "   (node " + std::to_string(node) + "; /N<node> for others)");
+        r.info("command line",
+               environment + "ostlin " + plain + "   (node " + std::to_string(node) + "; /N<node> for others)");
         return;
     }
     std::string read = sw.moduleDir ? "module directory " + inQuotes(*sw.moduleDir) : "no module directory";
@@ -338,7 +339,8 @@ int runCheck(const CommandValues& v) {
         return r.finish();
     }
     if (!module.writable) {
-        r.problem(moduleDir + " is not writable by this user: the court keeps OSTLIN.DAT, TALK.DAT and OSTLIN.LOG there");
+        r.problem(moduleDir +
+                  " is not writable by this user: the court keeps OSTLIN.DAT, TALK.DAT and OSTLIN.LOG there");
     }
     if (const PathAccess config = pathAccess(fs.resolve(kKitConfigFile)); !config.notRegular.empty()) {
         r.problem(fs.resolve(kKitConfigFile) + " is " + config.notRegular + ", not a regular file" +
@@ -346,7 +348,7 @@ int runCheck(const CommandValues& v) {
         return r.finish();
     }
     if (!fs.findFirst(kKitConfigFile)) {
-        r.problem("no ZIVIRU.DAT in " + moduleDir + doorEnds(kConfigNotFound));
+        r.problem("no " + std::string(kKitConfigFile) + " in " + moduleDir + doorEnds(kConfigNotFound));
         return r.finish();
     }
     const std::optional<std::vector<std::string>> config = textLines(fs, std::string(kKitConfigFile), 2);
@@ -355,8 +357,8 @@ int runCheck(const CommandValues& v) {
         return r.finish();
     }
     if (config->size() < 2) {
-        r.problem("ZIVIRU.DAT has " + std::to_string(config->size()) +
-                  " line(s); the door reads two and stops with " + inQuotes(programErrorMessage(62)));
+        r.problem("ZIVIRU.DAT has " + std::to_string(config->size()) + " line(s); the door reads two and stops with " +
+                  inQuotes(programErrorMessage(62)));
         return r.finish();
     }
     const std::string lordDir = directoryLine(r, fs, 1, "LORD dir", (*config)[0]);
@@ -365,8 +367,7 @@ int runCheck(const CommandValues& v) {
     std::string playerFile;
     if (!lordDir.empty()) {
         const std::string path = fs.resolve(lordDir + "/" + std::string(kPlayerFile));
-        if (fileUsable(r, path, true,
-                       "no PLAYER.DAT in " + lordDir + doorEnds(kInvalidConfig))) {
+        if (fileUsable(r, path, true, "no " + std::string(kPlayerFile) + " in " + lordDir + doorEnds(kInvalidConfig))) {
             playerFile = path;
             r.info("PLAYER.DAT", path + ", " + std::to_string(playerRecords(path)) + " record(s)");
         }

@@ -50,7 +50,9 @@ std::vector<std::string_view> wordsOf(std::string_view text) {
     return words;
 }
 
-std::string usageOf(const HostCommand& c) { return "ostlin-host " + std::string(c.name) + " " + std::string(c.arguments); }
+std::string usageOf(const HostCommand& c) {
+    return "ostlin-host " + std::string(c.name) + " " + std::string(c.arguments);
+}
 
 const NumberWord* numberWord(std::string_view word) {
     if (word.starts_with('[')) word = word.substr(1, word.size() - 2);

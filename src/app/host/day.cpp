@@ -10,6 +10,7 @@
 #include "app/host/host_dir.h"
 #include "app/host/sysop_output.h"
 #include "court/court_day_state.h"
+#include "door/kit_config.h"
 #include "door/player_codec.h"
 #include "platform/dos_files.h"
 #include "platform/posix_platform.h"
@@ -22,7 +23,8 @@ int runDay(const CommandValues& v) {
     if (!moduleDir) return 1;
     DosFileSystem fs(*moduleDir);
     const std::string path(kDayFile);
-    if (!fs.findFirst(path)) return refuse("no OSTLIN.DAT in " + *moduleDir + " (no visit saved yet)");
+    if (!fs.findFirst(path))
+        return refuse("no " + std::string(kDayFile) + " in " + *moduleDir + " (no visit saved yet)");
     const std::string today = dayDateText(SystemClock().now());
     try {
         DosFile file;
@@ -79,9 +81,10 @@ std::optional<std::map<int, InPlay>> recordsInPlay(const std::string& moduleDir)
         return std::nullopt;
     }
     const std::optional<std::string> lordDir = lordDirOf(moduleDir);
-    const std::string cannotTell = "sessions are running, and who plays there cannot be told from PLAYER.DAT";
+    const std::string cannotTell =
+        "sessions are running, and who plays there cannot be told from " + std::string(kPlayerFile);
     if (!lordDir) {
-        refuse(cannotTell + ": ZIVIRU.DAT in " + moduleDir + " cannot be read; no day reset");
+        refuse(cannotTell + ": " + std::string(kKitConfigFile) + " in " + moduleDir + " cannot be read; no day reset");
         return std::nullopt;
     }
     try {
@@ -119,7 +122,8 @@ int runDayReset(const CommandValues& v) {
     if (!moduleDir) return 1;
     DosFileSystem fs(*moduleDir);
     if (!fs.findFirst(kDayFile)) {
-        return refuse("no OSTLIN.DAT in " + *moduleDir + ": no day has been saved, so every visit starts a fresh day");
+        return refuse("no " + std::string(kDayFile) + " in " + *moduleDir +
+                      ": no day has been saved, so every visit starts a fresh day");
     }
     const std::string path = fs.resolve(kDayFile);
     const std::optional<std::map<int, InPlay>> inPlay = recordsInPlay(*moduleDir);

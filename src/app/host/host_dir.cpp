@@ -29,9 +29,7 @@ std::string canonical(const std::string& dir) {
 
 // A ZIVIRU.DAT of any kind: a FIFO or a directory of that name still marks
 // the module directory, for check to name it.
-bool holdsConfig(const std::string& dir) {
-    return pathAccess(DosFileSystem(dir).resolve(kKitConfigFile)).exists;
-}
+bool holdsConfig(const std::string& dir) { return pathAccess(DosFileSystem(dir).resolve(kKitConfigFile)).exists; }
 
 }  // namespace
 

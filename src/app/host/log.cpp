@@ -15,7 +15,7 @@ int runLog(const CommandValues& v) {
     if (!moduleDir) return 1;
     DosFileSystem fs(*moduleDir);
     if (!fs.findFirst(kSessionLogFile)) {
-        return refuse("no OSTLIN.LOG in " + *moduleDir + ": no session has ended here yet");
+        return refuse("no " + std::string(kSessionLogFile) + " in " + *moduleDir + ": no session has ended here yet");
     }
     const std::string path = fs.resolve(kSessionLogFile);
     try {

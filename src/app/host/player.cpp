@@ -6,6 +6,7 @@
 #include "app/host/commands.h"
 #include "app/host/host_dir.h"
 #include "app/host/sysop_output.h"
+#include "door/kit_config.h"
 #include "door/player_codec.h"
 #include "platform/dos_files.h"
 
@@ -30,10 +31,15 @@ int runPlayer(const CommandValues& v) {
     const std::optional<std::string> moduleDir = moduleDirFor(v.dir);
     if (!moduleDir) return 1;
     const std::optional<std::string> lordDir = lordDirOf(*moduleDir);
-    if (!lordDir) return refuse("cannot read the LORD directory from ZIVIRU.DAT in " + *moduleDir);
+    if (!lordDir) {
+        return refuse("cannot read the LORD directory from " + std::string(kKitConfigFile) + " in " + *moduleDir);
+    }
     DosFileSystem fs(*lordDir);
     const std::string path(kPlayerFile);
-    if (!fs.findFirst(path)) return refuse("no PLAYER.DAT in " + *lordDir + ", the LORD directory ZIVIRU.DAT names");
+    if (!fs.findFirst(path)) {
+        return refuse("no " + path + " in " + *lordDir + ", the LORD directory " + std::string(kKitConfigFile) +
+                      " names");
+    }
     std::string bytes;
     try {
         DosFile file;

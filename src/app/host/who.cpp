@@ -18,8 +18,9 @@ int runWho(const CommandValues& v) {
         if (outcome == ConsoleConnection::Outcome::NoSession) continue;  // left by a door that was killed
         if (listed++ == 0) std::printf("%-5s %-20s %5s  %-19s  %s\n", "node", "player", "left", "started", "caller");
         if (!facts) {
-            std::printf("%-5d (%s)\n", node,
-                        outcome == ConsoleConnection::Outcome::NotAllowed ? "another user's session" : sysopText(why).c_str());
+            std::printf(
+                "%-5d (%s)\n", node,
+                outcome == ConsoleConnection::Outcome::NotAllowed ? "another user's session" : sysopText(why).c_str());
             continue;
         }
         std::printf("%-5d %s %5d  %-19s  %s\n", facts->node, padded(sysopText(facts->playerName), 20).c_str(),
