@@ -28,8 +28,10 @@ constexpr HostCommand kCommands[] = {
 };
 
 constexpr std::string_view kDirNote =
-    "DIR may be the LORD or module directory, or a sample host made by init;\n"
-    "check, the board's and the day's changes and log want the module directory.\n";
+    "DIR is the module directory (the one holding ZIVIRU.DAT), the root of a\n"
+    "sample host made by init (its court/ holds it), or a LORD directory, standing\n"
+    "for the module directories beside it whose ZIVIRU.DAT names it. The LORD\n"
+    "directory is the one ZIVIRU.DAT names. init writes a new sample host into DIR.\n";
 
 // The smallest and largest value of each number word. A node has one or two
 // digits, as the door's /N reads it.
