@@ -1,25 +1,37 @@
 // The sessions running in a DIR, as their console sockets show them.
 #include "app/host/console_sessions.h"
 
+#include <algorithm>
+
 #include "app/host/host_dir.h"
-#include "watch/console_address.h"
 #include "watch/console_client.h"
 
 namespace ostlin::host {
 
-std::map<int, std::string> consoleSocketsFor(const std::string& dir) {
-    std::map<int, std::string> sockets;
-    for (const std::string& moduleDir : moduleDirsFor(dir)) sockets.merge(consoleSocketsOf(moduleDir));
+std::vector<ConsoleSocket> consoleSocketsFor(const std::string& dir) {
+    std::vector<ConsoleSocket> sockets;
+    for (const std::string& moduleDir : moduleDirsFor(dir)) {
+        for (ConsoleSocket& socket : consoleSocketsOf(moduleDir)) {
+            const bool seen = std::any_of(sockets.begin(), sockets.end(),
+                                          [&](const ConsoleSocket& known) { return known.path == socket.path; });
+            if (!seen) sockets.push_back(std::move(socket));
+        }
+    }
+    std::stable_sort(sockets.begin(), sockets.end(), [](const auto& a, const auto& b) { return a.node < b.node; });
     return sockets;
 }
 
 std::vector<LiveSession> liveSessionsOf(const std::string& moduleDir) {
     std::vector<LiveSession> sessions;
-    for (const auto& [node, path] : consoleSocketsOf(moduleDir)) {
+    for (const ConsoleSocket& socket : consoleSocketsOf(moduleDir)) {
         ConsoleConnection::Outcome outcome{};
-        LiveSession session{node, std::nullopt, {}};
-        const auto facts = querySessionFacts(path, outcome, session.why);
-        if (outcome == ConsoleConnection::Outcome::NoSession) continue;  // left by a door that was killed
+        LiveSession session{socket.node, std::nullopt, {}};
+        const auto facts = querySessionFacts(socket, outcome, session.why);
+        // Left by a door that was killed, or served by a user who could not
+        // have served the node: no session.
+        if (outcome == ConsoleConnection::Outcome::NoSession || outcome == ConsoleConnection::Outcome::NotTrusted) {
+            continue;
+        }
         if (facts) session.playerName = facts->playerName;
         sessions.push_back(session);
     }

@@ -20,12 +20,26 @@ const char* kNotAllowed = "refused: only the door's own user and root may attach
 int runWatch(const CommandValues& v) {
     const int node = v.number.value_or(0);
     const std::string& dir = v.dir;
-    const auto sockets = consoleSocketsFor(dir);
-    const auto found = sockets.find(node);
+    // The node's trusted session, wherever another user's socket of the same
+    // name lies; otherwise what the first socket that answered said.
     ConsoleConnection connection;
+    auto outcome = ConsoleConnection::Outcome::NoSession;
     std::string why;
-    const auto outcome = found == sockets.end() ? ConsoleConnection::Outcome::NoSession
-                                                : connection.connect(found->second, why);
+    for (const ConsoleSocket& socket : consoleSocketsFor(dir)) {
+        if (socket.node != node) continue;
+        std::string because;
+        const auto tried = connection.connect(socket, because);
+        if (tried == ConsoleConnection::Outcome::NoSession) continue;
+        if (tried == ConsoleConnection::Outcome::Connected || outcome == ConsoleConnection::Outcome::NoSession) {
+            outcome = tried;
+            why = because;
+        }
+        if (tried == ConsoleConnection::Outcome::Connected) break;
+    }
+    if (outcome == ConsoleConnection::Outcome::NotTrusted) {
+        std::cerr << "ostlin-host: node " << node << ": " << why << "; nothing was sent to it\n";
+        return 1;
+    }
     if (outcome == ConsoleConnection::Outcome::NotAllowed) {
         std::cerr << "ostlin-host: node " << node << ": " << kNotAllowed << "\n";
         return 1;
