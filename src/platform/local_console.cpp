@@ -354,6 +354,23 @@ std::unique_ptr<Console> cursesOn(std::FILE* in, std::FILE* out, bool ownFiles) 
 
 char32_t cp437Glyph(std::uint8_t byte) { return kCp437[byte]; }
 
+std::string cp437Utf8(std::uint8_t byte) {
+    // Every glyph of the code page lies below U+10000: one to three bytes.
+    const char32_t c = kCp437[byte];
+    std::string out;
+    if (c < 0x80) {
+        out += static_cast<char>(c);
+    } else if (c < 0x800) {
+        out += static_cast<char>(0xC0 | (c >> 6));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+        out += static_cast<char>(0xE0 | (c >> 12));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+    return out;
+}
+
 std::unique_ptr<Console> makeLocalConsole() {
     const char* setting = std::getenv("OSTLIN_CONSOLE");
     const std::string_view named = setting == nullptr ? std::string_view{} : std::string_view(setting);

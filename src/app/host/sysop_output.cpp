@@ -25,19 +25,6 @@ bool localeIsUtf8() {
     return false;
 }
 
-void appendUtf8(std::string& out, char32_t c) {
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        out += static_cast<char>(0xE0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-}
-
 }  // namespace
 
 int refuse(const std::string& why) {
@@ -57,7 +44,7 @@ std::string sysopText(std::string_view cp437) {
         } else if (byte < 0x80) {
             out += c;
         } else if (utf8) {
-            appendUtf8(out, cp437Glyph(byte));
+            out += cp437Utf8(byte);
         } else {
             out += '?';
         }
