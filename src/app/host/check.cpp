@@ -327,9 +327,10 @@ void checkCommandLine(Report& r, const DosFileSystem& fs, const std::string& mod
 int runCheck(const CommandValues& v) {
     const int node = v.number.value_or(1);
     Report r;
-    // Where DIR names no module directory, the check names what is missing.
+    // With no module directory in DIR the check names what is missing
+    // there; with several it asks for one.
     const std::vector<std::string> dirs = moduleDirsFor(v.dir);
-    if (dirs.size() > 1) return onlyModuleDir(v.dir, dirs) ? 0 : 1;
+    if (dirs.size() > 1 && !onlyModuleDir(v.dir, dirs)) return 1;
     const std::string moduleDir = dirs.empty() ? std::filesystem::absolute(v.dir).lexically_normal().string() : dirs[0];
     std::cout << "Checking the install in " << moduleDir << " for node " << node << "\n";
     const DosFileSystem fs(moduleDir);
@@ -357,7 +358,7 @@ int runCheck(const CommandValues& v) {
         return r.finish();
     }
     if (config->size() < 2) {
-        r.problem("ZIVIRU.DAT has " + std::to_string(config->size()) + " line(s); the door reads two and stops with " +
+        r.problem(std::string(kKitConfigFile) + " has " + std::to_string(config->size()) + " line(s); the door reads two and stops with " +
                   inQuotes(programErrorMessage(62)));
         return r.finish();
     }
@@ -382,9 +383,8 @@ int runCheck(const CommandValues& v) {
     // door's environment.
     std::string environment;
     for (const std::string& line : {(*config)[0], (*config)[1]}) {
-        const std::string field = trim(kitDirectoryField(line));
-        if (field.size() < 2 || field[1] != ':') continue;
-        const std::string name = "OSTLIN_DRIVE_" + upper(field.substr(0, 1));
+        const std::string name = driveSetting(trim(kitDirectoryField(line)));
+        if (name.empty()) continue;
         const char* value = std::getenv(name.c_str());
         const std::string setting = name + "=" + (value != nullptr ? value : "/") + " ";
         if (environment.find(setting) == std::string::npos) environment += setting;
