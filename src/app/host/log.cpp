@@ -22,7 +22,7 @@ int runLog(const CommandValues& v) {
         DosFile file;
         file.openRegular(fs, kSessionLogFile, DosFile::kTextRead);
         std::cout << "Session log " << path << "\n"
-                  << "  ended                node  minutes  player                how it ended\n";
+                  << "  ended                node  minutes  player                terminal  how it ended\n";
         while (!file.atEnd()) {
             const std::string line = file.readLine();
             const std::optional<SessionLogEntry> e = parseSessionLogLine(line);
@@ -30,9 +30,10 @@ int runLog(const CommandValues& v) {
                 std::cout << "  " << sysopText(line) << "\n";
                 continue;
             }
-            std::printf("  %-19s  %4s  %7s  %s  %s%s\n", sysopText(e->ended).c_str(), sysopText(e->node).c_str(),
+            std::printf("  %-19s  %4s  %7s  %s  %-8s  %s%s\n", sysopText(e->ended).c_str(), sysopText(e->node).c_str(),
                         sysopText(e->minutes).c_str(), padded(sysopText(e->player), 20).c_str(),
-                        sysopText(e->ending).c_str(), e->message.empty() ? "" : (": " + sysopText(e->message)).c_str());
+                        sysopText(e->terminal).c_str(), sysopText(e->ending).c_str(),
+                        e->message.empty() ? "" : (": " + sysopText(e->message)).c_str());
         }
     } catch (const DosError& e) {
         return refuse("cannot read " + path + ": " + dosErrorText(e));

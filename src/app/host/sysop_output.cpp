@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <iostream>
 
-#include "platform/local_console.h"
+#include "platform/cp437.h"
 
 namespace ostlin::host {
 

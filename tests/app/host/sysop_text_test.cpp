@@ -79,7 +79,7 @@ TEST(SysopText, AHostileNameComesOutOfWhoPlayerAndLogWithoutControlBytes) {
         const RunResult log = host({"log", h.root()}, locale);
         EXPECT_EQ(log.exitStatus, 0) << log.output;
         EXPECT_TRUE(terminalSafe(log.output)) << log.output;
-        EXPECT_NE(log.output.find(shown + std::string(8, ' ') + "  carrier lost"), std::string::npos) << log.output;
+        EXPECT_NE(log.output.find(shown + std::string(8, ' ') + "  local     carrier lost"), std::string::npos) << log.output;
     }
 }
 
