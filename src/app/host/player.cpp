@@ -44,9 +44,11 @@ int runPlayer(const CommandValues& v) {
     try {
         DosFile file;
         file.openRegular(fs, path, DosFile::kBinaryRead, static_cast<int>(kPlayerRecordLength));
-        const std::int64_t records = file.length() / static_cast<std::int64_t>(kPlayerRecordLength);
-        if (!file.readRecord(number, bytes) || number > records) {
-            return refuse(fs.resolve(path) + " holds " + std::to_string(records) + " whole record(s); no record " +
+        // Counted as the door counts them: a last partial record of half a
+        // record or more is one.
+        const std::int64_t records = playerRecordCount(file.length());
+        if (number > records || !file.readRecord(number, bytes)) {
+            return refuse(fs.resolve(path) + " holds " + std::to_string(records) + " record(s); no record " +
                           std::to_string(number));
         }
     } catch (const DosError& e) {
