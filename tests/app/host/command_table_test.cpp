@@ -58,6 +58,7 @@ TEST(HostCommands, BadArgumentsShowTheCommandsOwnUsage) {
     } cases[] = {
         {{"init"}, "usage: ostlin-host init DIR\n"},
         {{"who", "/tmp", "1"}, "usage: ostlin-host who DIR\n"},
+        {{"log"}, "usage: ostlin-host log DIR\n"},
         {{"player", "/tmp"}, "usage: ostlin-host player DIR RECORD\n"},
         {{"player", "/tmp", "x"},
          "ostlin-host: RECORD is a whole number from 1 to 32767, not \"x\"\nusage: ostlin-host player DIR RECORD\n"},
