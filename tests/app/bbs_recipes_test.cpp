@@ -116,6 +116,9 @@ void visitByTelnet(int port, const TestHost& host) {
     EXPECT_NE(screen().find(kFarewell), std::string::npos) << screen();
     for (int i = 0; i < 100 && !host.playerWrittenBack(); ++i) ::usleep(100'000);
     EXPECT_TRUE(host.playerWrittenBack());
+    // telnet named tmux's terminal type, so the session spoke UTF-8.
+    const std::string log = readFile(host.courtFile("OSTLIN.LOG"));
+    EXPECT_TRUE(log.ends_with("\tquit\tmodern\n")) << log;
 }
 
 // A whole visit on a raw line (the BBS speaks to the caller itself).
