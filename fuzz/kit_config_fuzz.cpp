@@ -44,9 +44,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fuzz::check(c.hostDir.size() == 31 && c.kitDir.size() == 31, "both directories are 31 characters");
     SimPlatform platform;
     Session probe(platform, DosFileSystem(host.courtDir));
-    int exists = 0;
-    fileExists(probe, rtrim(c.hostDir) + "PLAYER.DAT", exists);
-    fuzz::check(exists == 1, "the host directory holds PLAYER.DAT");
+    fuzz::check(fileExists(probe, rtrim(c.hostDir) + "PLAYER.DAT"), "the host directory holds PLAYER.DAT");
 
     fuzz::writeWholeFile(host.configFile, c.hostDir + "\r\n" + c.kitDir + "\r\n");
     const ConfigRead again(host);

@@ -57,7 +57,10 @@ int changeBoard(const std::string& dir, const BoardChange& change, const std::st
         if (!changed) return refuse(why + "; " + board + " left as it is");
         DosFile copy;
         copy.open(fs, kBoardCopyFile, DosFile::kTextWrite);
-        replaceBoard(fs, copy, *changed);
+        if (const std::optional<int> flushError = replaceBoard(fs, copy, *changed)) {
+            std::cerr << "ostlin-host: " << board << " changed, but its directory not flushed to disk: DOS error "
+                      << *flushError << "\n";
+        }
     } catch (const DosError& e) {
         return refuse("cannot change " + board + ": " + dosErrorText(e));
     }

@@ -41,7 +41,7 @@ CourtDayState freshDay(const CourtSession& court) {
     return day;
 }
 
-std::string today(CourtSession& court) { return dayDateText(court.s.platform.clock().now()); }
+std::string today(const CourtSession& court) { return dayDateText(court.s.platform.clock().now()); }
 
 }  // namespace
 
@@ -97,7 +97,10 @@ std::string undatedDayRecord(std::string bytes) {
 void loadCourtDay(CourtSession& court) {
     Session& s = court.s;
     DosFile file;
-    openShared(s, kDayFile, file, DosFile::kRecords, static_cast<int>(kDayRecordLength));
+    // Only read here: a file that exists is opened for reading alone, so a
+    // read-only one still gives the saved day; a missing one is created.
+    const int mode = fileExists(s, kDayFile) ? DosFile::kBinaryRead : DosFile::kRecords;
+    openShared(s, kDayFile, file, mode, static_cast<int>(kDayRecordLength));
     const int n = s.ctx.playerRecordNumber;
     std::string bytes;
     if (file.readRecord(n, bytes)) {
@@ -111,13 +114,10 @@ void loadCourtDay(CourtSession& court) {
     court.day = stored ? *stored : freshDay(court);
 }
 
-void saveCourtDay(CourtSession& court) {
-    Session& s = court.s;
-    DosFile file;
-    openShared(s, kDayFile, file, DosFile::kRecords, static_cast<int>(kDayRecordLength));
-    file.writeRecord(s.ctx.playerRecordNumber,
-                     encodeDayRecord(court.day, s.ctx.playerRecordNumber, court.gameWord, today(court)));
-    file.close();
+RecordWrite courtDayWrite(const CourtSession& court) {
+    const Session& s = court.s;
+    return {std::string(kDayFile), static_cast<int>(kDayRecordLength), s.ctx.playerRecordNumber,
+            encodeDayRecord(court.day, s.ctx.playerRecordNumber, court.gameWord, today(court))};
 }
 
 }  // namespace ostlin

@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "door/write_back.h"
 #include "platform/platform.h"
 
 namespace ostlin {
@@ -52,7 +53,8 @@ std::string undatedDayRecord(std::string bytes);
 
 // Reads the player's day record or begins a fresh day; writes nothing.
 void loadCourtDay(CourtSession& court);
-// Writes the player's day record, dated now.
-void saveCourtDay(CourtSession& court);
+// The player's day record dated now, for the normal quit to write with the
+// host's files.
+RecordWrite courtDayWrite(const CourtSession& court);
 
 }  // namespace ostlin

@@ -30,7 +30,7 @@ std::string runProgram(Platform& platform, DosFileSystem fileSystem, std::string
             // A failed court step is not retried: when the report returns
             // (after its notice for a retried error), the session ends
             // without writing anything back.
-            runtimeErrorReport(s, error.number());
+            if (runtimeErrorReport(s, error.number()) == ErrorVerdict::Fatal) failOnError(s, error.number());
             s.outcome.ending = SessionEnding::Error;
             s.outcome.errorMessage = fileAccessErrorMessage(error.number());
             endSession(s, SaveCode::Discard);

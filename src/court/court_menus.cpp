@@ -113,10 +113,12 @@ void runMarketplaceMenu(CourtSession& court) {
 
 void quitToHost(CourtSession& court) {
     Session& s = court.s;
-    saveCourtDay(court);
     show(s, {step::clear(), step::empty(), step::plain(15, "Returning to LORD...")});
     s.outcome.ending = SessionEnding::Quit;
-    endSession(s, SaveCode::WriteBack);
+    // The day record lands with the player's record or not at all, so the
+    // gem shop's stock never falls for gems the record did not get.
+    const RecordWrite day = courtDayWrite(court);
+    endSession(s, SaveCode::WriteBack, {&day, 1});
 }
 
 }  // namespace ostlin

@@ -201,20 +201,20 @@ void sellHorse(Session& s, const Prices& p) {
 
 void buyFairy(Session& s, const Prices& p) {
     if (s.player.gold < p.fairy) return refuse(s, 10, "You don't have enough money!");
-    if (s.ctx.fairy == 1) return refuse(s, 10, "You already have a fairy!");
+    if (s.ctx.fairy) return refuse(s, 10, "You already have a fairy!");
     show(s, {step::empty(), step::empty(), step::plain(2, "Here is your fairy!")});
-    s.ctx.fairy = 1;
+    s.ctx.fairy = true;
     adjustGold(s.player, AdjustMode::Subtract, paid(p.fairy));
     show(s, {step::press()});
 }
 
 void sellFairy(Session& s, const Prices& p) {
-    if (s.ctx.fairy == 0) return refuse(s, 10, "You don't have a fairy!");
+    if (!s.ctx.fairy) return refuse(s, 10, "You don't have a fairy!");
     show(s, {step::empty(), step::empty(),
              step::coded("`0" + dq + "`#Well, I suppose. But you must remember to take better care of Fairies"),
              step::coded("`#in the future!`0" + dq + ", it scouls at you.")});
     adjustGold(s.player, AdjustMode::Add, paid(p.fairyBuyBack));
-    s.ctx.fairy = 0;
+    s.ctx.fairy = false;
     show(s, {step::press()});
 }
 

@@ -44,7 +44,7 @@ void showPlayerStats(Session& s) {
         step::coded(" `2Charm        :`0" + padded(str(p.charm), 18) + "`2Gems               :`0" + str(p.gems)),
         step::empty(),
     };
-    if (s.ctx.fairy == 1) {
+    if (s.ctx.fairy) {
         screen.push_back(step::coded(" `2You have a `#fairy `2in your pocket..."));
         screen.push_back(step::empty());
     }

@@ -25,9 +25,7 @@ constexpr std::size_t kBoardLimit = 15;
 // The board's lines; a missing board is an empty one.
 std::vector<std::string> readBoard(Session& s) {
     std::vector<std::string> lines;
-    int exists = 0;
-    fileExists(s, kBoardFile, exists);
-    if (exists != 1) return lines;
+    if (!fileExists(s, kBoardFile)) return lines;
     DosFile board;
     openShared(s, kBoardFile, board, DosFile::kTextRead);
     while (!board.atEnd()) lines.push_back(board.readLine());
@@ -47,16 +45,28 @@ void addEntry(Session& s, const std::string& speaker, const std::string& text) {
     board.push_back(text);
     DosFile copy;
     openShared(s, kBoardCopyFile, copy, DosFile::kTextWrite);
-    replaceBoard(s.dos, copy, board);
+    if (const std::optional<int> flushError = replaceBoard(s.dos, copy, board)) {
+        logUnflushedRename(s, kBoardFile, *flushError);
+    }
 }
 
 }  // namespace
 
-void replaceBoard(DosFileSystem& fs, DosFile& copy, const std::vector<std::string>& lines) {
-    for (const std::string& line : lines) copy.writeLine(line);
-    copy.flushToDisk();
+std::optional<int> replaceBoard(DosFileSystem& fs, DosFile& copy, const std::vector<std::string>& lines) {
+    try {
+        for (const std::string& line : lines) copy.writeLine(line);
+        copy.flushToDisk();
+    } catch (const DosError&) {
+        copy.close();
+        try {
+            fs.remove(kBoardCopyFile);
+        } catch (const DosError&) {
+            // Left; the next add writes it afresh.
+        }
+        throw;
+    }
     copy.close();
-    fs.rename(kBoardCopyFile, kBoardFile);
+    return fs.rename(kBoardCopyFile, kBoardFile);
 }
 
 void runTalkBoard(CourtSession& court) {

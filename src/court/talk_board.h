@@ -2,6 +2,7 @@
 // replaced, shared by the inn's add and the sysop's tools.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -17,7 +18,9 @@ inline constexpr std::string_view kBoardLockFile = "TALK.LCK";
 
 // Writes `lines` to the copy (open for writing), makes it durable and renames
 // it over the board, so readers see the old board or the new one, never a
-// part. Call while holding the board's lock. Throws DosError.
-void replaceBoard(DosFileSystem& fs, DosFile& copy, const std::vector<std::string>& lines);
+// part. Call while holding the board's lock. Throws DosError, and removes a
+// copy whose own write failed. Returns the DOS error number of a directory
+// that could not be flushed after the rename (the new board stands).
+std::optional<int> replaceBoard(DosFileSystem& fs, DosFile& copy, const std::vector<std::string>& lines);
 
 }  // namespace ostlin

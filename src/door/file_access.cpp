@@ -37,77 +37,75 @@ void showRetryNotice(Session& s, int e) {
                   kNoticeAttribute);
 }
 
-// The fatal branches of the report. While the error log itself is being
-// written, the failure only drops the log line.
-[[noreturn]] void reportFatal(Session& s, int e, const std::string& message) {
-    if (s.ctx.writingLog == 1) throw DosError(e);
-    s.ctx.failing = 1;
-    printText(s, {2, 0, 0}, kProgramErrorBanner, LineEnd::Yes);
-    failSession(s, message, SaveCode::Discard);
-}
+}  // namespace
 
 void appendToErrorLog(Session& s, std::string_view message) {
     const std::string kitDir = rtrim(s.ctx.kitDir);
-    int marked = 0;
-    fileExists(s, kitDir + "ZIVIRU1.DAT", marked);
-    const std::string logPath = marked == 1 ? kitDir + "ZIVIRU.ERR" : "ZIVIRU.ERR";
-    s.ctx.writingLog = 1;
+    const std::string logPath = fileExists(s, kitDir + "ZIVIRU1.DAT") ? kitDir + "ZIVIRU.ERR" : "ZIVIRU.ERR";
     try {
         DosFile log;
-        openShared(s, logPath, log, DosFile::kTextAppend);
+        retryRefused(s, [&] { log.open(s.dos, logPath, DosFile::kTextAppend); });
         log.writeLine(logTimestamp(s) + std::string(message));
         log.close();
     } catch (const DosError&) {
-        // The line is dropped; the fatal path goes on.
+        // The line is dropped; whatever logged it goes on.
     }
-    s.ctx.writingLog = 0;
 }
 
-}  // namespace
+void logUnflushedRename(Session& s, std::string_view path, int e) {
+    appendToErrorLog(s, std::string(path) + " renamed, but its directory not flushed to disk, error #" + trimStr(e));
+}
 
-void fileExists(Session& s, std::string_view path, int& result) { result = s.dos.findFirst(path) ? 1 : 0; }
+bool fileExists(Session& s, std::string_view path) { return s.dos.findFirst(path); }
+
+void discardFile(Session& s, std::string_view path) {
+    try {
+        s.dos.remove(path);
+    } catch (const DosError&) {
+    }
+}
 
 void openShared(Session& s, std::string_view path, DosFile& channel, int mode, int recordLength) {
-    do {
-        s.ctx.retryPending = 0;
-        try {
-            channel.open(s.dos, path, mode, recordLength);
-        } catch (const DosError& error) {
-            runtimeErrorReport(s, error.number());
-        }
-    } while (s.ctx.retryPending == 1);
-    s.ctx.fileRetries = 0;
+    try {
+        retryRefused(s, [&] { channel.open(s.dos, path, mode, recordLength); });
+    } catch (const DosError& error) {
+        failOnError(s, error.number());
+    }
 }
 
 // Each try waits a moment for a lock that another node holds for its short
 // step, so nodes that add at once go one after another without a retry.
 void lockShared(Session& s, std::string_view path, std::optional<ExclusiveFileLock>& lock) {
     constexpr int kPatienceMs = 250;
-    do {
-        s.ctx.retryPending = 0;
-        try {
-            lock.emplace(s.dos.resolve(path), kPatienceMs);
-        } catch (const DosError& error) {
-            runtimeErrorReport(s, error.number());
-        }
-    } while (s.ctx.retryPending == 1);
-    s.ctx.fileRetries = 0;
+    try {
+        retryRefused(s, [&] { lock.emplace(s.dos.resolve(path), kPatienceMs); });
+    } catch (const DosError& error) {
+        failOnError(s, error.number());
+    }
 }
 
-void runtimeErrorReport(Session& s, int e) {
-    if (s.ctx.fileRetries > 5) reportFatal(s, e, fileAccessErrorMessage(e));
-    if (!isRetried(e)) reportFatal(s, e, programErrorMessage(e));
+ErrorVerdict runtimeErrorReport(Session& s, int e) {
+    if (s.ctx.fileRetries > 5 || !isRetried(e)) return ErrorVerdict::Fatal;
     s.platform.pause(1);
     ++s.ctx.fileRetries;
-    s.ctx.retryPending = 1;
     showRetryNotice(s, e);
     // A caller who hung up meanwhile is not kept waiting for the next try.
     serialWaiting(s);
     checkCarrier(s);
+    return ErrorVerdict::Retry;
+}
+
+void failOnError(Session& s, int e) {
+    s.ctx.ending = true;
+    const std::string message = s.ctx.fileRetries > 5 ? fileAccessErrorMessage(e) : programErrorMessage(e);
+    // The banner never trails the prompt the caller was answering.
+    if (s.term.writer.column != 1) writeBoth(s, s.ctx.crlf);
+    printText(s, {2, 0, 0}, kProgramErrorBanner, LineEnd::Yes);
+    failSession(s, message, SaveCode::Discard);
 }
 
 void failSession(Session& s, std::string_view message, SaveCode code) {
-    s.ctx.failing = 1;
+    s.ctx.ending = true;
     const std::string text(message);
     if (code == SaveCode::Discard) {
         s.outcome.ending = SessionEnding::Error;
@@ -123,7 +121,7 @@ void failSession(Session& s, std::string_view message, SaveCode code) {
 }
 
 void carrierLost(Session& s) {
-    if (s.ctx.failing == 1 || s.ctx.exiting == 1) return;
+    if (s.ctx.ending) return;
     s.outcome.ending = SessionEnding::CarrierLost;
     failSession(s, kCarrierLost, SaveCode::WriteBack);
 }
@@ -132,7 +130,7 @@ void carrierLost(Session& s) {
 // once there is a player to write back.
 void checkLine(Session& s) {
     checkCarrier(s);
-    if (s.platform.stopRequested() && s.ctx.local == 1) carrierLost(s);
+    if (s.platform.stopRequested() && s.ctx.local) carrierLost(s);
 }
 
 }  // namespace ostlin

@@ -25,9 +25,7 @@ KitDirectories readKitDirectories(DosFile& file) {
 }
 
 void readKitConfig(Session& s, std::string_view path) {
-    int exists = 0;
-    fileExists(s, path, exists);
-    if (exists != 1) failSession(s, kConfigNotFound, SaveCode::Discard);
+    if (!fileExists(s, path)) failSession(s, kConfigNotFound, SaveCode::Discard);
     // The module's directory is now known for certain: the session log goes there.
     const std::string configPath = s.dos.resolve(path);
     s.outcome.moduleDirPath = configPath.substr(0, configPath.rfind('/'));
@@ -41,10 +39,8 @@ void readKitConfig(Session& s, std::string_view path) {
     });
     file.close();
 
-    int playerFile = 0;
-    fileExists(s, rtrim(s.ctx.hostDir) + std::string(kPlayerFile), playerFile);
-    if (playerFile != 1) failSession(s, kInvalidConfig, SaveCode::Discard);
-    s.ctx.configLoaded = 1;
+    if (!fileExists(s, rtrim(s.ctx.hostDir) + std::string(kPlayerFile))) failSession(s, kInvalidConfig, SaveCode::Discard);
+    s.ctx.configLoaded = true;
 }
 
 }  // namespace ostlin

@@ -22,9 +22,7 @@ bool containsUpper(std::string_view line, std::string_view word) {
 void openDropFile(Session& s, DosFile& file) {
     s.ctx.dropFilePath = fitField(rtrim(s.ctx.hostDir) + dropFileName(s.ctx.node), 43);
     const std::string path = rtrim(s.ctx.dropFilePath);
-    int exists = 0;
-    fileExists(s, path, exists);
-    if (exists != 1) failSession(s, notFoundMessage(path), SaveCode::Discard);
+    if (!fileExists(s, path)) failSession(s, notFoundMessage(path), SaveCode::Discard);
     openShared(s, path, file, DosFile::kTextRead);
 }
 
@@ -37,15 +35,15 @@ std::string nodeFileName(int node) { return "NODE" + std::to_string(node) + ".DA
 void applyDropLine(DoorContext& ctx, int number, const std::string& line) {
     switch (number) {
         case 1: ctx.playerRecordNumber = toInt16(toInt16(numericValue(line)) + 1.0); break;
-        case 2: ctx.ansi = numericValue(line) > 2 ? 1 : 0; break;
-        case 3: ctx.rip = containsUpper(line, "YES") ? 1 : 0; break;
-        case 4: ctx.fairy = containsUpper(line, "YES") ? 1 : 0; break;
+        case 2: ctx.ansi = numericValue(line) > 2; break;
+        case 3: ctx.rip = containsUpper(line, "YES"); break;
+        case 4: ctx.fairy = containsUpper(line, "YES"); break;
         case 5: ctx.minutesLeft = toInt16(numericValue(line)); break;
         case 6: ctx.dropPlayerName = fitField(line, 30); break;
         case 9: ctx.commPort = toInt16(numericValue(line)); break;
         case 10: ctx.baud = toInt32(numericValue(line)); break;
         case 11: ctx.lockedBaud = toInt32(numericValue(line)); break;
-        case 12: ctx.fossil = containsUpper(line, "FOSSIL") ? 1 : 0; break;
+        case 12: ctx.fossil = containsUpper(line, "FOSSIL"); break;
         default: break;
     }
 }
@@ -63,46 +61,36 @@ void readDropFile(Session& s) {
     file.close();
 }
 
-// The new drop file is written beside the old one and flushed to the disk;
-// replaceDropFile then renames it over the old one in one step, so the host
-// always finds a whole drop file.
-std::string prepareDropFile(Session& s) {
+void prepareDropFile(Session& s, const std::string& dropPath, const std::string& preparedPath) {
     DosFile in;
-    openDropFile(s, in);
-    const std::string tempPath = rtrim(s.ctx.hostDir) + preparedDropFileName(s.ctx.node);
+    in.open(s.dos, dropPath, DosFile::kTextRead);
     DosFile out;
-    openShared(s, tempPath, out, DosFile::kTextWrite);
-    // The host reads a count that is never negative and fits its field.
-    const int minutes = std::clamp<int>(s.ctx.minutesLeft, 0, 32767);
-    for (int number = 1; number <= kDropFileLines; ++number) {
-        fileStep(s, [&] {
+    out.open(s.dos, preparedPath, DosFile::kTextWrite);
+    try {
+        // The host reads a count that is never negative and fits its field.
+        const int minutes = std::clamp<int>(s.ctx.minutesLeft, 0, 32767);
+        for (int number = 1; number <= kDropFileLines; ++number) {
             const std::string line = in.readLine();
             if (number == 4) {
-                out.writeLine(s.ctx.fairy == 1 ? "FAIRY YES" : "FAIRY NO");
+                out.writeLine(s.ctx.fairy ? "FAIRY YES" : "FAIRY NO");
             } else if (number == 5) {
                 out.writeLine(trimStr(minutes));
             } else {
                 out.writeLine(line);
             }
-        });
+        }
+        out.flushToDisk();
+    } catch (const DosError&) {
+        // A half-written drop file is never left beside the host's.
+        out.close();
+        discardFile(s, preparedPath);
+        throw;
     }
-    in.close();
-    fileStep(s, [&] { out.flushToDisk(); });
-    out.close();
-    return tempPath;
 }
-
-void replaceDropFile(Session& s, const std::string& preparedPath) {
-    fileStep(s, [&] { s.dos.rename(preparedPath, rtrim(s.ctx.dropFilePath)); });
-}
-
-void writeDropFile(Session& s) { replaceDropFile(s, prepareDropFile(s)); }
 
 void readNodeFile(Session& s) {
     const std::string path = rtrim(s.ctx.hostDir) + nodeFileName(s.ctx.node);
-    int exists = 0;
-    fileExists(s, path, exists);
-    if (exists != 1) failSession(s, notFoundMessage(path), SaveCode::Discard);
+    if (!fileExists(s, path)) failSession(s, notFoundMessage(path), SaveCode::Discard);
     DosFile file;
     openShared(s, path, file, DosFile::kTextRead);
     fileStep(s, [&] {

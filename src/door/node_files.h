@@ -8,11 +8,11 @@
 namespace ostlin {
 
 void readDropFile(Session& s);
-// Lines 4 and 5 (fairy, minutes left) rewritten: prepared under a temporary
-// name, then put in the drop file's place.
-void writeDropFile(Session& s);
-std::string prepareDropFile(Session& s);
-void replaceDropFile(Session& s, const std::string& preparedPath);
+// The drop file at `dropPath` written afresh as `preparedPath`, with lines 4
+// and 5 (fairy, minutes left) from the session, and flushed to the disk; the
+// exit then renames it over the drop file. Throws DosError, and leaves no
+// prepared file behind when it does.
+void prepareDropFile(Session& s, const std::string& dropPath, const std::string& preparedPath);
 void readNodeFile(Session& s);
 
 // The node's drop file, its rewrite's temporary name and its node data file.

@@ -31,7 +31,7 @@ void openPort(Session& s) {
     DoorContext& c = s.ctx;
     SerialDriver& driver = s.platform.serial();
     if (c.lockedBaud > 0) c.baud = c.lockedBaud;
-    if (c.fossil == 1) {
+    if (c.fossil) {
         if (c.baud > 38400) c.baud = 0;  // the driver keeps its own rate
         c.irq = 0;
         c.handshake = 0;  // flow control is switched off at the driver
@@ -39,13 +39,13 @@ void openPort(Session& s) {
     if (const std::string notice = driver.openNotice(c.commPort); !notice.empty()) showLocalNotice(s, notice);
 
     int irqResult = c.irq;
-    const bool opened = driver.open(c.commPort, irqResult, 8, 0, c.baud, c.handshake, c.fossil == 1);
+    const bool opened = driver.open(c.commPort, irqResult, 8, 0, c.baud, c.handshake, c.fossil);
     c.irq = static_cast<std::int16_t>(irqResult);
 
     if (!opened && driver.settingMalformed()) {
         failSession(s, driver.openFailure() + ", Terminating...", SaveCode::Discard);
     }
-    if (c.fossil == 1 && c.irq != kFossilPresent) {
+    if (c.fossil && c.irq != kFossilPresent) {
         failSession(s, kFossilInitError, SaveCode::Discard);
     }
     if (!opened) {
@@ -55,7 +55,7 @@ void openPort(Session& s) {
     }
     driver.watchCarrier(2);
     s.carrierLostHandler = &carrierLost;
-    c.channelOpened = 1;
+    c.channelOpened = true;
 }
 
 void probeAnsi(Session& s) {
@@ -67,7 +67,7 @@ void probeAnsi(Session& s) {
         if (pass == 3) {
             // An answer that only came in the third second does not count.
             s.platform.console().tone(3000, 500);
-            s.ctx.ansi = 0;
+            s.ctx.ansi = false;
             return;
         }
         if (reply.find('\x1b') != std::string::npos) {

@@ -18,8 +18,8 @@ namespace {
 constexpr int kPauseAtLine = 24;
 const std::string kBlanking(74, ' ');
 
-bool ansiOn(const Session& s) { return s.ctx.ansi == 1; }
-bool ripOn(const Session& s) { return s.ctx.rip == 1; }
+bool ansiOn(const Session& s) { return s.ctx.ansi; }
+bool ripOn(const Session& s) { return s.ctx.rip; }
 
 // The file to show: a name with a dot as it stands, otherwise the first of
 // .RIP (RIP on), .CLR (ANSI on) and .BBS that exists. Empty when none does.
@@ -33,9 +33,7 @@ std::string chooseFile(Session& s, std::string_view name) {
         candidates.push_back(std::string(name) + ".BBS");
     }
     for (const std::string& path : candidates) {
-        int exists = 0;
-        fileExists(s, path, exists);
-        if (exists == 1) return path;
+        if (fileExists(s, path)) return path;
     }
     return {};
 }

@@ -3,8 +3,6 @@
 #include "door/session_exit.h"
 
 #include "session/basic_text.h"
-#include "door/node_files.h"
-#include "door/player_file.h"
 #include "door/session_log.h"
 #include "term/local_writer.h"
 #include "term/serial_channel.h"
@@ -24,35 +22,16 @@ void returnToHostDirectory(Session& s) {
     }
 }
 
-// The host finds no half-done write-back beside its files.
-void discardPreparedFile(Session& s, const std::string& path) {
-    try {
-        s.dos.remove(path);
-    } catch (const DosError&) {
-        // Left behind; the next saving exit writes over it.
-    }
-}
-
 }  // namespace
 
-void endSession(Session& s, SaveCode code) {
-    const bool firstCall = s.ctx.exiting == 0;
-    s.ctx.exiting = 1;
-    // The player and the drop file go back together: a drop file that cannot
-    // be written ends the exit before PLAYER.DAT changes.
-    if (code == SaveCode::WriteBack && firstCall) {
-        const std::string preparedDropFile = prepareDropFile(s);
-        try {
-            savePlayer(s);
-        } catch (const SessionEnded&) {
-            discardPreparedFile(s, preparedDropFile);
-            throw;
-        }
-        replaceDropFile(s, preparedDropFile);
-    }
+void endSession(Session& s, SaveCode code, std::span<const RecordWrite> alsoWrite) {
+    // A failure inside the write-back ends the session from within it, by
+    // this call again with SaveCode::Discard.
+    s.ctx.ending = true;
+    if (code == SaveCode::WriteBack) writeBack(s, alsoWrite);
     appendSessionLog(s);
-    if (s.ctx.configLoaded == 1) returnToHostDirectory(s);
-    if (s.ctx.local != 1 && s.ctx.channelOpened == 1) serialClose(s);
+    if (s.ctx.configLoaded) returnToHostDirectory(s);
+    if (!s.ctx.local && s.ctx.channelOpened) serialClose(s);
     setWindow(s, kShownPage, 1, 1, 80, 25);
     s.term.writer.attribute = 7;
     clearWindow(s);

@@ -75,7 +75,7 @@ void drawFiguresStatus(Session& s) {
 }  // namespace
 
 void drawStatusLine(Session& s) {
-    if (s.ctx.statsStatusLine == 1) {
+    if (s.ctx.statsStatusLine) {
         drawFiguresStatus(s);
     } else {
         drawNormalStatus(s);

@@ -19,7 +19,7 @@ std::string clockText(const ClockReading& t) {
 
 std::string endpointOf(Session& s) {
     if (s.ctx.commPort == 0) return "local";
-    if (s.ctx.channelOpened == 1) return s.platform.serial().describe();
+    if (s.ctx.channelOpened) return s.platform.serial().describe();
     return "COM" + std::to_string(s.ctx.commPort);
 }
 

@@ -95,7 +95,7 @@ void readCommandLine(Session& s, const CommandLineSwitches& switches) {
     });
     s.ctx.node = switches.node;
     s.ctx.handshake = switches.handshake;
-    if (switches.statsStatusLine) s.ctx.statsStatusLine = 1;
+    s.ctx.statsStatusLine = switches.statsStatusLine;
 }
 
 void loadAndCheckPlayer(Session& s) {
@@ -139,7 +139,7 @@ void startSession(Session& s, std::string_view commandLine) {
     video.cursor.visible = false;
 
     const CommandLineSwitches switches = parseCommandLine(commandLine);
-    if (switches.fixedCrtPort) s.ctx.fixedCrtPort = 1;
+    s.ctx.fixedCrtPort = switches.fixedCrtPort;
     initLocalScreen(s);
 
     s.ctx.doorName = fitField(s.ctx.doorName, 30);
@@ -163,9 +163,9 @@ void startSession(Session& s, std::string_view commandLine) {
         announceSession(s);
         probeAnsi(s);
     } else {
-        s.ctx.local = 1;
+        s.ctx.local = true;
     }
-    if (s.ctx.ansi == 1) printText(s, kKeepColour, "\x1b[0;40;37m", LineEnd::No);
+    if (s.ctx.ansi) printText(s, kKeepColour, "\x1b[0;40;37m", LineEnd::No);
     clearScreen(s);
     drawStatusLine(s);
 

@@ -82,11 +82,13 @@ char upperLetter(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - '
     throw DosError(dosErrorFromErrno(error));
 }
 
-void syncDirectoryOf(const std::string& path) {
-    const int fd = ::open(parentOf(path).c_str(), O_RDONLY | O_DIRECTORY);
-    if (fd < 0) return;
-    ::fsync(fd);
+// The errno of a failed flush of the directory holding `path`, or 0.
+int syncDirectoryOf(const std::string& path) {
+    const int fd = ::open(parentOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return errno;
+    const int error = ::fsync(fd) == 0 || errno == EINVAL ? 0 : errno;
     ::close(fd);
+    return error;
 }
 
 void writeAll(int fd, std::string_view bytes) {
@@ -217,11 +219,13 @@ void DosFileSystem::remove(std::string_view dosPath) {
     if (::unlink(path.c_str()) != 0) throwOpenError(errno, path);
 }
 
-void DosFileSystem::rename(std::string_view from, std::string_view to) {
+std::optional<int> DosFileSystem::rename(std::string_view from, std::string_view to) {
     const std::string source = resolve(from);
     const std::string target = resolve(to);
     if (::rename(source.c_str(), target.c_str()) != 0) throwOpenError(errno, source);
-    syncDirectoryOf(target);
+    const int error = syncDirectoryOf(target);
+    if (error != 0) return dosErrorFromErrno(error);
+    return std::nullopt;
 }
 
 void DosFileSystem::selectDrive(char letter) {
@@ -280,11 +284,7 @@ void DosFile::open(const DosFileSystem& fs, std::string_view dosPath, int mode, 
         case kTextAppend: flags = O_WRONLY | O_CREAT | O_APPEND; break;
         default: flags = O_RDWR | O_CREAT; break;
     }
-    int fd = ::open(path.c_str(), flags | O_CLOEXEC, 0666);
-    // Records on a read-only file: reading still works, writing is refused.
-    if (fd < 0 && flags == (O_RDWR | O_CREAT) && (errno == EACCES || errno == EROFS)) {
-        fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    }
+    const int fd = ::open(path.c_str(), flags | O_CLOEXEC, 0666);
     if (fd < 0) throwOpenError(errno, path);
 
     struct stat st {};
@@ -413,6 +413,11 @@ std::int64_t DosFile::length() {
     struct stat st {};
     if (::fstat(fd_, &st) != 0) throwErrno();
     return st.st_size;
+}
+
+void DosFile::truncate(std::int64_t length) {
+    if (fd_ < 0) throw DosError(52);
+    if (::ftruncate(fd_, static_cast<off_t>(length)) != 0) throwErrno();
 }
 
 void DosFile::flushToDisk() {

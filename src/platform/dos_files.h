@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <exception>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -46,8 +47,11 @@ public:
     // Find-first for normal files: directories and hidden files are absent.
     bool findFirst(std::string_view dosPath) const;
     void remove(std::string_view dosPath);                       // throws DosError
-    // Atomic replace of `to` by `from`.
-    void rename(std::string_view from, std::string_view to);     // throws DosError
+    // Atomic replace of `to` by `from`, then the directory flushed to the
+    // disk so that the replace outlasts a crash. Throws DosError when the
+    // rename fails; returns the DOS error number of a failed flush (the
+    // rename stands).
+    std::optional<int> rename(std::string_view from, std::string_view to);
     void selectDrive(char letter);                               // throws DosError
     void changeDirectory(std::string_view dosPath);              // throws DosError
     std::int64_t fileLength(std::string_view dosPath) const;     // throws DosError
@@ -82,7 +86,8 @@ public:
     ~DosFile();
 
     // Opens in shared mode. A file that another process holds under an
-    // exclusive lock is refused with 70. Records mode creates a missing file.
+    // exclusive lock is refused with 70. Records mode opens for reading and
+    // writing (a read-only file is refused) and creates a missing file.
     void open(const DosFileSystem& fs, std::string_view dosPath, int mode, int recordLength = 128);
     bool isOpen() const { return fd_ >= 0; }
     void close();
@@ -103,6 +108,8 @@ public:
     int recordLength() const { return recordLength_; }
 
     std::int64_t length();
+    // Cuts the file to `length` bytes.
+    void truncate(std::int64_t length);
     // Flushes to the disk (fsync).
     void flushToDisk();
 

@@ -17,30 +17,30 @@ struct DoorContext {
     std::string moduleDir;
     std::int16_t node = 0;
     std::int16_t handshake = 0;
-    std::int16_t statsStatusLine = 0;
-    std::int16_t fixedCrtPort = 0;
+    bool statsStatusLine = false;
+    bool fixedCrtPort = false;
 
     // Configuration (ZIVIRU.DAT).
     std::string hostDir;  // 31 characters, blank-padded, normally ends in a backslash
     std::string kitDir;   // 31 characters; empty until the configuration is read
-    std::int16_t configLoaded = 0;
+    bool configLoaded = false;
 
     // Drop file (INFO.<node>) and node data file.
     std::string dropFilePath;  // 43 characters
     std::int16_t playerRecordNumber = 0;
-    std::int16_t ansi = 0;
-    std::int16_t rip = 0;
-    std::int16_t fairy = 0;
+    bool ansi = false;
+    bool rip = false;
+    bool fairy = false;
     std::int16_t minutesLeft = 0;
     std::string dropPlayerName;  // 30 characters
     std::int16_t commPort = 0;
     std::int32_t baud = 0;
     std::int32_t lockedBaud = 0;
-    std::int16_t fossil = 0;
+    bool fossil = false;
     std::int16_t irq = 0;
 
-    std::int16_t local = 0;
-    std::int16_t channelOpened = 0;  // the serial channel was opened by openPort
+    bool local = false;
+    bool channelOpened = false;  // the serial channel was opened by openPort
     std::string playerFilePath;      // 43 characters
     std::string displayName;
     std::string statusName;  // 50 characters
@@ -48,8 +48,7 @@ struct DoorContext {
     std::string crlf = "\r\n";
 
     // Shared file access.
-    std::int16_t fileRetries = 0;
-    std::int16_t retryPending = 0;
+    std::int16_t fileRetries = 0;  // failed tries since the last access that completed
 
     // Session guards and status line.
     std::int16_t lastComputedMinutes = 0;
@@ -61,13 +60,10 @@ struct DoorContext {
     std::int16_t lastShownMinutes = 0;
     std::string lastStatusText;
 
-    // Exit bookkeeping: endSession runs its write-back at most once; once the
-    // fatal path has begun a lost carrier no longer starts another one; and
-    // a failure while the error log is written drops the log line instead of
-    // entering the fatal path again.
-    std::int16_t exiting = 0;
-    std::int16_t failing = 0;
-    std::int16_t writingLog = 0;
+    // Set when the fatal path or the exit begins: the exit calls back into
+    // the file access (the write-back), whose retries watch the line, and a
+    // carrier lost then must not start a second ending.
+    bool ending = false;
 };
 
 }  // namespace ostlin

@@ -32,7 +32,7 @@ int codeColour(char c) {
     }
 }
 
-bool ansiOn(const Session& s) { return s.ctx.ansi == 1; }
+bool ansiOn(const Session& s) { return s.ctx.ansi; }
 
 // Positions of the backquotes that start a code. A backquote followed only
 // by blanks is text; a backquote used as a code character starts the next code.

@@ -339,7 +339,7 @@ void initLocalScreen(Session& s) {
         pos = comma + 1;
     }
     detectVideo(s);
-    w.crtPort = s.ctx.fixedCrtPort == 1 ? 0x3D4 : s.platform.video().biosCrtPort;
+    w.crtPort = s.ctx.fixedCrtPort ? 0x3D4 : s.platform.video().biosCrtPort;
     setWindow(s, kShownPage, 1, 1, 80, 24);
 }
 

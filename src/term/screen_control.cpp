@@ -11,7 +11,7 @@ namespace ostlin {
 
 namespace {
 
-bool ansiOn(const Session& s) { return s.ctx.ansi == 1; }
+bool ansiOn(const Session& s) { return s.ctx.ansi; }
 
 }  // namespace
 

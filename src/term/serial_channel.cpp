@@ -7,7 +7,7 @@ namespace ostlin {
 
 namespace {
 
-bool channelUsable(Session& s) { return s.ctx.local != 1 && s.platform.serial().isOpen(); }
+bool channelUsable(Session& s) { return !s.ctx.local && s.platform.serial().isOpen(); }
 
 }  // namespace
 

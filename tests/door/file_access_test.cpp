@@ -13,6 +13,7 @@
 #include "support/simulated_platform.h"
 #include "support/host_fixture.h"
 #include "support/lock_holder.h"
+#include "term/colour_text.h"
 
 namespace ostlin {
 namespace {
@@ -58,7 +59,6 @@ TEST(FileAccess, OpenWaitsOutALockHeldForAFewSeconds) {
                                                         "Waiting for file access # 2 (70)",
                                                         "Waiting for file access # 3 (70)"}));
     EXPECT_EQ(s.ctx.fileRetries, 0);
-    EXPECT_EQ(s.ctx.retryPending, 0);
     EXPECT_EQ(platform.video().at(25, 1).attr, 0x70);
 }
 
@@ -137,8 +137,14 @@ TEST(FileAccess, OtherErrorsAreProgramErrorsAnnouncedToTheCaller) {
     FatalRun run;
     int irq = 0;
     run.platform.simSerial().open(1, irq, 8, 0, 2400, 0, false);
-    EXPECT_EQ(run.endCode([&] { runtimeErrorReport(run.s, 62); }), SaveCode::Discard);
-    EXPECT_NE(run.platform.simSerial().sent.find("Program ERROR, please notify the SysOp ...\r\n"), std::string::npos);
+    EXPECT_EQ(runtimeErrorReport(run.s, 62), ErrorVerdict::Fatal);
+    EXPECT_TRUE(run.platform.simSerial().sent.empty()) << "the report alone shows nothing";
+    // Behind a prompt the banner starts on a line of its own.
+    printText(run.s, {2, 0, 0}, "Your choice? ", LineEnd::No);
+    EXPECT_EQ(run.endCode([&] { failOnError(run.s, 62); }), SaveCode::Discard);
+    EXPECT_NE(run.platform.simSerial().sent.find("Your choice? \r\nProgram ERROR, please notify the SysOp ...\r\n"),
+              std::string::npos)
+        << ::testing::PrintToString(run.platform.simSerial().sent);
     EXPECT_EQ(run.platform.topRows.back(), "Program error #62, Terminating...");
     EXPECT_EQ(run.host.errorLogLines().back().substr(19), "Program error #62, Terminating...");
     EXPECT_EQ(run.s.ctx.fileRetries, 0);
@@ -147,13 +153,12 @@ TEST(FileAccess, OtherErrorsAreProgramErrorsAnnouncedToTheCaller) {
 TEST(FileAccess, RetriedStepIsSkippedAndCountsTowardsTheLimit) {
     FatalRun run;
     int ran = 0;
-    fileStep(run.s, [&] {
+    EXPECT_FALSE(fileStep(run.s, [&] {
         ++ran;
         throw DosError(75);
-    });
+    }));
     EXPECT_EQ(ran, 1);
     EXPECT_EQ(run.s.ctx.fileRetries, 1);
-    EXPECT_EQ(run.s.ctx.retryPending, 1);
     EXPECT_EQ(run.platform.video().rowText(25), "Waiting for file access # 1 (75)");
 }
 
@@ -170,8 +175,7 @@ TEST(FailSession, LogsInKitDirWhenMarkedElseInTheCurrentDirectory) {
     // only grows.
     std::remove(run.host.paths().markerFile.c_str());
     test::writeFile(elsewhere / "ZIVIRU.ERR", "older line\r\n");
-    run.s.ctx.exiting = 0;
-    run.s.ctx.failing = 0;
+    run.s.ctx.ending = false;
     EXPECT_EQ(run.endCode([&] { failSession(run.s, "second", SaveCode::Discard); }), SaveCode::Discard);
     EXPECT_EQ(test::readFile(elsewhere / "ZIVIRU.ERR"), "older line\r\n03-07-2026-09:05:03second\r\n");
     EXPECT_EQ(run.host.errorLogLines().size(), 1u);

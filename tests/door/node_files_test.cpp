@@ -34,6 +34,13 @@ struct NodeRun {
         s.ctx.configLoaded = 1;
         s.ctx.node = 1;
     }
+    std::string dropPath() const { return host.paths().dropFile; }
+    std::string preparedPath() const { return host.paths().lordDir + "/INFO$$$$.1"; }
+    // The drop file as the exit would put it in place.
+    std::string prepared() {
+        prepareDropFile(s, dropPath(), preparedPath());
+        return test::readFile(preparedPath());
+    }
     // Runs a step; returns the message logged when the session ended.
     template <typename Step>
     std::string ended(Step step) {
@@ -123,7 +130,7 @@ TEST(DropFile, MissingDropFileNamesItsPath) {
     EXPECT_EQ(run.ended([&] { readDropFile(run.s); }), rtrim(run.s.ctx.hostDir) + "INFO.7 NOT FOUND!!!, Terminating...");
 }
 
-TEST(DropFile, WriteBackReplacesLinesFourAndFiveAndKeepsFourteenLines) {
+TEST(DropFile, TheRewriteReplacesLinesFourAndFiveAndKeepsFourteenLines) {
     NodeRun run;
     auto lines = fourteenLines();
     lines.push_back("line fifteen");
@@ -132,37 +139,40 @@ TEST(DropFile, WriteBackReplacesLinesFourAndFiveAndKeepsFourteenLines) {
     run.host.writeDropFile(dropText(lines));
     run.s.ctx.fairy = 1;
     run.s.ctx.minutesLeft = 37;
-    ASSERT_EQ(run.ended([&] { writeDropFile(run.s); }), "");
-
     auto expected = fourteenLines();
     expected[2] = "  odd spacing kept  ";
     expected[3] = "FAIRY YES";
     expected[4] = "37";
-    EXPECT_EQ(test::readFile(run.host.paths().dropFile), dropText(expected));
-    EXPECT_FALSE(test::pathExists(run.host.paths().lordDir + "/INFO$$$$.1"));
+    EXPECT_EQ(run.prepared(), dropText(expected));
 
     // The host never reads a negative count.
     run.s.ctx.fairy = 0;
     run.s.ctx.minutesLeft = -3;
-    ASSERT_EQ(run.ended([&] { writeDropFile(run.s); }), "");
     expected[3] = "FAIRY NO";
     expected[4] = "0";
-    EXPECT_EQ(test::readFile(run.host.paths().dropFile), dropText(expected));
+    EXPECT_EQ(run.prepared(), dropText(expected));
 
     run.s.ctx.minutesLeft = 32767;
-    ASSERT_EQ(run.ended([&] { writeDropFile(run.s); }), "");
     expected[4] = "32767";
-    EXPECT_EQ(test::readFile(run.host.paths().dropFile), dropText(expected));
+    EXPECT_EQ(run.prepared(), dropText(expected));
 }
 
-TEST(DropFile, ShortDropFileAtWriteBackStaysAsItWas) {
+// A drop file that ends early is past-the-end (62), and no half rewrite is
+// left beside it.
+TEST(DropFile, ShortDropFileLeavesNoPreparedFile) {
     NodeRun run;
     auto lines = fourteenLines();
     lines.resize(10);
     run.host.writeDropFile(dropText(lines));
     run.s.ctx.minutesLeft = 5;
-    EXPECT_EQ(run.ended([&] { writeDropFile(run.s); }), "Program error #62, Terminating...");
-    EXPECT_EQ(test::readFile(run.host.paths().dropFile), dropText(lines));
+    try {
+        run.prepared();
+        ADD_FAILURE() << "a drop file of 10 lines was rewritten";
+    } catch (const DosError& e) {
+        EXPECT_EQ(e.number(), 62);
+    }
+    EXPECT_EQ(test::readFile(run.dropPath()), dropText(lines));
+    EXPECT_FALSE(test::pathExists(run.preparedPath()));
 }
 
 TEST(NodeFile, LastUpperCasePortLineSetsTheInterruptLine) {

@@ -1,18 +1,15 @@
-// The player's record read from and written to a real PLAYER.DAT: which
-// records a file holds, a missing file, and a write that grows the file.
+// The player's record read from a real PLAYER.DAT: which records a file
+// holds, and a missing file.
 #include "door/player_file.h"
 
 #include <gtest/gtest.h>
 
-#include "app/sample_host.h"
-#include "door/player_codec.h"
 #include "support/simulated_platform.h"
 #include "support/temp_dir.h"
 
 namespace ostlin {
 namespace {
 
-using test::readFile;
 using test::TempDir;
 using test::writeFile;
 
@@ -54,19 +51,6 @@ TEST_F(PlayerFile, ARecordPastTheRoundedCountIsIllegalFunctionCall) {
 TEST_F(PlayerFile, AMissingFileReadsNoRecordAndCreatesNothing) {
     EXPECT_EQ(readError(1), 5);
     EXPECT_FALSE(test::pathExists(dir / "PLAYER.DAT"));
-}
-
-TEST_F(PlayerFile, WriteReplacesOneRecordAndGrowsTheFile) {
-    writeFile(dir / "PLAYER.DAT", std::string(236, 'A') + std::string(236, 'B'));
-    const PlayerRecord pip = samplePlayers()[2].record;
-    writePlayer(s, "player.dat", 2, pip);
-    EXPECT_EQ(readFile(dir / "PLAYER.DAT"), std::string(236, 'A') + encodePlayer(pip));
-    EXPECT_EQ(readPlayer(s, "PLAYER.DAT", 2), pip);
-
-    writePlayer(s, "PLAYER.DAT", 4, pip);
-    const std::string grown = readFile(dir / "PLAYER.DAT");
-    EXPECT_EQ(grown.size(), 4u * 236);
-    EXPECT_EQ(grown.substr(2 * 236, 236), std::string(236, '\0')) << "the gap holds no record";
 }
 
 }  // namespace

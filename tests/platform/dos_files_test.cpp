@@ -197,7 +197,10 @@ TEST(DosFile, RecordsReadWriteAndGrow) {
     EXPECT_EQ(readFile(dir / "R.DAT"), std::string("AAAAXY\0\0CC\0\0\0\0\0\0EEEE", 20));
 }
 
-TEST(DosFile, RecordsOnReadOnlyFileReadButRefuseWrites) {
+// A read-only file is refused for records (reading and writing), as DOS
+// refuses it, so a write-back retries the open it needs; binary reading
+// still reads its records.
+TEST(DosFile, RecordsOnReadOnlyFileAreRefusedButReadInBinary) {
     TempDir dir;
     writeFile(dir / "R.DAT", "ABCD");
     ::chmod((dir / "R.DAT").c_str(), 0444);
@@ -208,10 +211,10 @@ TEST(DosFile, RecordsOnReadOnlyFileReadButRefuseWrites) {
         if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) std::_Exit(2);
         DosFileSystem fs(dir.path());
         DosFile file;
-        if (errorOf([&] { file.open(fs, "R.DAT", DosFile::kRecords, 4); }) != 0) std::_Exit(3);
+        if (errorOf([&] { file.open(fs, "R.DAT", DosFile::kRecords, 4); }) != 70) std::_Exit(3);
+        if (errorOf([&] { file.open(fs, "R.DAT", DosFile::kBinaryRead, 4); }) != 0) std::_Exit(4);
         std::string bytes;
-        if (!file.readRecord(1, bytes) || bytes != "ABCD") std::_Exit(4);
-        if (errorOf([&] { file.writeRecord(1, "WXYZ"); }) == 0) std::_Exit(5);
+        if (!file.readRecord(1, bytes) || bytes != "ABCD") std::_Exit(5);
         std::_Exit(0);
     };
     EXPECT_EXIT(readOnlyRecords(), ::testing::ExitedWithCode(0), "");
@@ -265,7 +268,7 @@ TEST(DosFileSystem, RenameReplacesAndRemoveDeletes) {
     writeFile(dir / "INFO.1", "old");
     writeFile(dir / "INFO$$$$.1", "new");
     DosFileSystem fs(dir.path());
-    fs.rename("INFO$$$$.1", "info.1");
+    EXPECT_EQ(fs.rename("INFO$$$$.1", "info.1"), std::nullopt) << "the directory was flushed";
     EXPECT_EQ(readFile(dir / "INFO.1"), "new");
     EXPECT_FALSE(test::pathExists(dir / "INFO$$$$.1"));
     EXPECT_EQ(fs.fileLength("INFO.1"), 3);
