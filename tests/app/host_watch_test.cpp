@@ -108,16 +108,6 @@ std::string paneDiffers(const TmuxPane& pane, const std::string& socket) {
     return difference;
 }
 
-bool paneShows(const TmuxPane& pane, const std::string& text) {
-    for (int i = 0; i < 100; ++i) {
-        for (const std::string& row : pane.rows()) {
-            if (row.find(text) != std::string::npos) return true;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
-    return false;
-}
-
 int minutesOnStatusLine(const VideoMemory& screen) {
     const std::string row = screen.rowText(25);
     const std::size_t at = row.find("TimeLeft:");
@@ -164,18 +154,18 @@ TEST(HostWatch, TheWatcherShowsAndSteersAHeadlessNode) {
         raised = minutesOnStatusLine(*sessionScreen(socket));
     }
     EXPECT_GE(raised, minutes + 4);
-    EXPECT_TRUE(paneShows(first, "TimeLeft: " + std::to_string(raised)));
+    EXPECT_TRUE(first.waitFor("TimeLeft: " + std::to_string(raised)));
 
     // Ctrl-] detaches; the caller plays on, the other watcher still sees it.
     first.sendKeys("C-]");
-    EXPECT_TRUE(paneShows(first, "detached from node 1; the session goes on"));
+    EXPECT_TRUE(first.waitFor("detached from node 1; the session goes on"));
     caller.send("Q");
     ASSERT_TRUE(caller.expect(kWish));
     EXPECT_EQ(paneDiffers(second, socket), "");
     caller.send("Q");
     ASSERT_TRUE(caller.expect("Returning to LORD..."));
     ASSERT_TRUE(caller.exitedCleanly());
-    EXPECT_TRUE(paneShows(second, "the session on node 1 has ended"));
+    EXPECT_TRUE(second.waitFor("the session on node 1 has ended"));
 
     // The time the watcher gave is in the drop file, and the socket is gone.
     const std::string drop = readFile(paths.dropFile);
@@ -427,7 +417,7 @@ TEST(HostWatch, AnotherUsersPlantedSocketIsNotTrustedAndIsSentNothing) {
         TmuxPane pane(watchCommand(paths.courtDir, 1), 80, 25);
         EXPECT_EQ(paneDiffers(pane, socket), "");
         pane.sendKeys("C-]");
-        EXPECT_TRUE(paneShows(pane, "detached from node 1; the session goes on"));
+        EXPECT_TRUE(pane.waitFor("detached from node 1; the session goes on"));
     }
     EXPECT_EQ(planted.bytesReceived(), 0);
     door.caller.send("Q");
