@@ -137,10 +137,11 @@ TEST(InstallCheck, APlayerFileThisUserCannotReadIsAProblem) {
         ASSERT_EQ(::chown(host.root().c_str(), 65534, 65534), 0);
     }
     ASSERT_EQ(::chmod(host.paths().playerFile.c_str(), 0), 0);
+    const ProgramCopy program(OSTLIN_HOST_BINARY);
     ChildProcess check([&] {
         if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) return 100;
         if (std::freopen(output.c_str(), "w", stdout) == nullptr) return 101;
-        ::execl(OSTLIN_HOST_BINARY, "ostlin-host", "check", host.paths().courtDir.c_str(), nullptr);
+        ::execl(program.path().c_str(), "ostlin-host", "check", host.paths().courtDir.c_str(), nullptr);
         return 102;
     });
     const RunResult run = check.wait();
