@@ -217,6 +217,9 @@ TEST(InstallCheck, PortAndDriveSettingsTheDoorWouldRefuseAreProblems) {
          "OSTLIN_COM1=\"/dev/no-such-tty\": there is no /dev/no-such-tty", ""},
         {"not a device", 1, {"OSTLIN_COM1=/etc/passwd"}, "/etc/passwd is a regular file, not a serial device", ""},
         {"inherited socket", 1, {"OSTLIN_COM1=fd:3"}, "", "  COM1            fd:3 (OSTLIN_COM1=\"fd:3\")\n"},
+        {"stall limit the door refuses", 1, {"OSTLIN_COM1=fd:3", "OSTLIN_STALL_SECONDS=0"},
+         "OSTLIN_STALL_SECONDS=\"0\" is not a whole number of seconds from 1 to 86400", ""},
+        {"stall limit set", 1, {"OSTLIN_COM1=fd:3", "OSTLIN_STALL_SECONDS=600"}, "", ""},
         {"listening", 1, {"OSTLIN_COM1=listen:127.0.0.1:2323,telnet"}, "",
          "  COM1            listen:127.0.0.1:2323 (OSTLIN_COM1=\"listen:127.0.0.1:2323,telnet\")\n"},
     };

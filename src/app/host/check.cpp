@@ -21,6 +21,7 @@
 #include "door/session_log.h"
 #include "door/startup.h"
 #include "platform/dos_files.h"
+#include "platform/output_stall.h"
 #include "platform/path_access.h"
 #include "platform/serial_endpoint.h"
 #include "session/basic_text.h"
@@ -149,8 +150,9 @@ std::optional<std::vector<std::string>> textLines(const DosFileSystem& fs, const
 }
 
 // Where the drop file's COM port leads, read from OSTLIN_COM<port> as the
-// door reads it: a setting it would refuse, a serial device that is not
-// there, or a caller's line named for a local session is a problem.
+// door reads it: a setting it would refuse (the stall limit's too), a serial
+// device that is not there, or a caller's line named for a local session is
+// a problem.
 void checkPort(Report& r, const std::string& dropFile, int port) {
     if (port == 0) {
         for (const int set : serialPortsSet()) {
@@ -174,6 +176,11 @@ void checkPort(Report& r, const std::string& dropFile, int port) {
         return;
     }
     r.info("COM" + std::to_string(port), endpoint->describe() + " (" + shown + ")");
+    std::string stallSetting;
+    if (!stallLimitSetting(stallSetting)) {
+        r.problem("OSTLIN_STALL_SECONDS=" + inQuotes(sysopText(stallSetting)) + " is not a whole number of seconds "
+                  "from 1 to " + std::to_string(kMaxStallSeconds) + ": the door ends as it opens the caller's line");
+    }
     if (endpoint->kind != SerialEndpoint::Kind::Device) return;
     const PathAccess device = pathAccess(endpoint->path);
     if (!device.exists) {
