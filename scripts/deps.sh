@@ -10,7 +10,7 @@ case "${1:-test}" in
   demo) packages=("${build[@]}") ;;
   package) packages=("${build[@]}" dpkg-dev) ;;
   test) packages=("${build[@]}" libgtest-dev googletest libbenchmark-dev clang libclang-rt-dev telnet tmux python3
-                  socat systemd groff-base man-db) ;;
+                  socat systemd groff-base man-db strace) ;;
   *) echo "usage: deps.sh [demo|package|test]" >&2; exit 2 ;;
 esac
 missing=()

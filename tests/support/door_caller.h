@@ -15,9 +15,10 @@ namespace ostlin::test {
 
 class DoorCaller {
 public:
-    // Starts `ostlin <commandLine>` in `courtDir` with a headless console.
+    // Starts `ostlin <commandLine>` in `courtDir` with a headless console,
+    // under `wrapper` when one is given (see startOstlin).
     DoorCaller(const std::string& courtDir, const std::string& commandLine,
-               const std::vector<std::string>& environment = {});
+               const std::vector<std::string>& environment = {}, const std::vector<std::string>& wrapper = {});
     ~DoorCaller();
     DoorCaller(const DoorCaller&) = delete;
     DoorCaller& operator=(const DoorCaller&) = delete;
@@ -42,6 +43,7 @@ public:
 private:
     bool sleeping() const;
     int fd_ = -1;
+    bool wrapped_ = false;
     std::optional<ChildProcess> door_;
     std::string received_;
     std::size_t mark_ = 0;
