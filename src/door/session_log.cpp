@@ -7,6 +7,8 @@
 #include <cstdio>
 #include <vector>
 
+#include "door/file_access.h"
+#include "platform/append_file.h"
 #include "session/basic_text.h"
 
 namespace ostlin {
@@ -80,13 +82,17 @@ std::string sessionLogLine(const Session& s, const ClockReading& ended) {
 void appendSessionLog(Session& s) {
     if (s.outcome.logged || s.outcome.moduleDirPath.empty()) return;
     s.outcome.logged = true;
+    std::string path;
+    AppendResult result = AppendResult::Failed;
     try {
-        const std::string line = sessionLogLine(s, s.platform.clock().now());
-        DosFile log;
-        log.open(s.dos, s.outcome.moduleDirPath + "/" + std::string(kSessionLogFile), DosFile::kTextAppend);
-        log.write(line);
+        path = s.dos.resolve(s.outcome.moduleDirPath + "/" + std::string(kSessionLogFile));
+        result = appendToRegularFile(path, sessionLogLine(s, s.platform.clock().now()));
     } catch (const std::exception&) {
         // The session ends as it would have without its log line.
+    }
+    // Something other than a file in the log's place is the sysop's to see.
+    if (result == AppendResult::NotRegular) {
+        appendToErrorLog(s, path + " is not a regular file: the session log was not written");
     }
 }
 

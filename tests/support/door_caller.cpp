@@ -40,12 +40,14 @@ bool DoorCaller::expect(std::string_view text, int timeoutMs) {
 }
 
 // The state letter of the door's /proc/<pid>/stat, after the command name's
-// ")". A wrapped door is the wrapper's child.
+// ")". A wrapped door is the wrapper's child, or the wrapper itself once it
+// has become the door (prlimit).
 bool DoorCaller::sleeping() const {
     std::string pid = std::to_string(door_->pid());
     if (wrapped_) {
         std::ifstream children("/proc/" + pid + "/task/" + pid + "/children");
-        if (!(children >> pid)) return false;
+        std::string child;
+        if (children >> child) pid = child;
     }
     std::ifstream stat("/proc/" + pid + "/stat");
     std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
