@@ -97,7 +97,9 @@ void updateMinutesLeft(Session& s) {
     }
     const std::int64_t passed = (s.platform.clock().steadyMs() - c.anchorStartMs) / kMsPerMinute;
     const std::int64_t left = c.endMinute - c.anchorMinute - passed;
+    const std::int16_t before = c.minutesLeft;
     c.minutesLeft = static_cast<std::int16_t>(std::max<std::int64_t>(left, INT16_MIN));
+    c.minutesCounted += std::max(0, before - c.minutesLeft);
     c.lastComputedMinutes = c.minutesLeft;
 }
 

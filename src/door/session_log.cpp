@@ -2,8 +2,6 @@
 // the same moment never interleave and a sysop can read it with cut or awk.
 #include "door/session_log.h"
 
-#include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <vector>
 
@@ -14,12 +12,6 @@
 namespace ostlin {
 
 namespace {
-
-long long secondsSinceEpoch(const ClockReading& t) {
-    using namespace std::chrono;
-    const sys_days date = year{t.year} / month{static_cast<unsigned>(t.month)} / day{static_cast<unsigned>(t.day)};
-    return date.time_since_epoch().count() * 86400LL + t.hour * 3600LL + t.minute * 60LL + t.second;
-}
 
 // A tab or line end in a name or message would split the line.
 std::string logField(std::string_view text) {
@@ -69,11 +61,10 @@ std::optional<SessionLogEntry> parseSessionLogLine(std::string_view line) {
 }
 
 std::string sessionLogLine(const Session& s, const ClockReading& ended) {
-    const long long minutes = std::max(0LL, (secondsSinceEpoch(ended) - secondsSinceEpoch(s.outcome.started)) / 60);
     char stamp[32];
     std::snprintf(stamp, sizeof stamp, "%04d-%02d-%02d %02d:%02d:%02d", ended.year % 10000, ended.month % 100,
                   ended.day % 100, ended.hour % 100, ended.minute % 100, ended.second % 100);
-    SessionLogEntry entry{stamp, trimStr(s.ctx.node), playerName(s), trimStr(minutes),
+    SessionLogEntry entry{stamp, trimStr(s.ctx.node), playerName(s), trimStr(s.ctx.minutesCounted),
                           std::string(endingWord(s.outcome.ending)), ""};
     if (s.outcome.ending == SessionEnding::Error) entry.message = s.outcome.errorMessage;
     return formatSessionLogLine(entry);
