@@ -43,7 +43,12 @@ private:
     int problems_ = 0;
 };
 
-std::string quoted(std::string_view text) { return "\"" + std::string(text) + "\""; }
+std::string quoted(std::string_view text) {
+    std::string q = "\"";
+    q += text;
+    q += '"';
+    return q;
+}
 
 // What the door does at a fault the check found.
 std::string doorStops(int e) { return ": the door stops with " + quoted(programErrorMessage(e)); }

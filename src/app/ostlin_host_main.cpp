@@ -109,7 +109,11 @@ int board(const std::string& dir) {
 std::string shellQuoted(const std::string& commandLine) {
     if (commandLine.find('\\') == std::string::npos) return commandLine;
     const std::size_t blank = commandLine.find(' ');
-    return "'" + commandLine.substr(0, blank) + "'" + commandLine.substr(blank);
+    std::string quoted = "'";
+    quoted += commandLine.substr(0, blank);
+    quoted += "'";
+    quoted += commandLine.substr(blank);
+    return quoted;
 }
 
 int init(const std::string& dir) {

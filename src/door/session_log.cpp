@@ -45,7 +45,10 @@ std::string_view endingWord(SessionEnding ending) {
 
 std::string formatSessionLogLine(const SessionLogEntry& e) {
     std::string line = e.ended + "\t" + e.node + "\t" + logField(e.player) + "\t" + e.minutes + "\t" + e.ending;
-    if (!e.message.empty()) line += "\t" + logField(e.message);
+    if (!e.message.empty()) {
+        line += '\t';
+        line += logField(e.message);
+    }
     return line + "\n";
 }
 
