@@ -3,8 +3,9 @@
 // current directory. Every path resolves to an absolute POSIX path with no
 // empty, "." or ".." component; a path free of ".." stays inside the drive
 // root (rooted with a drive) or the current directory (relative without
-// one); and a resolved path, resolved again with no drive selected, is
-// itself.
+// one); a path resolved again by the same file system (from the names it
+// has read) is the same; and a resolved path, resolved again with no drive
+// selected, is itself.
 #include <stdlib.h>
 
 #include <cstddef>
@@ -87,6 +88,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string dosPath(reinterpret_cast<const char*>(data) + 2, size - 2);
     const std::string path = fs.resolve(dosPath);
     fuzz::check(cleanAbsolute(path), "a path resolves to a clean absolute path");
+    fuzz::check(fs.resolve(dosPath) == path, "a path resolved again from the names read is the same");
 
     if (!hasDotDot(dosPath)) {
         const bool lettered = dosPath.size() >= 2 && dosPath[1] == ':' && std::isalpha(static_cast<unsigned char>(dosPath[0]));

@@ -13,14 +13,15 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view wire(reinterpret_cast<const char*>(data), size);
     const std::size_t split = size == 0 ? 0 : data[0] % (size + 1);
-    ostlin::TelnetChannel channel(size % 2 == 0);
+    ostlin::TelnetChannel channel;
     std::string received;
     channel.receive(wire.substr(0, split), received);
     channel.receive(wire.substr(split), received);
     if (wire.find_first_of("\xff\r") == std::string_view::npos && received != wire) std::abort();
     // Every answer is three bytes per option request (at most one per three
-    // bytes read), plus the four requests sent first.
-    if (channel.takeOutgoing().size() > 12 + size) std::abort();
+    // bytes read), plus the six requests sent first and the question for the
+    // terminal type.
+    if (channel.takeOutgoing().size() > 24 + size) std::abort();
     channel.send(wire);
     const std::string sent = channel.takeOutgoing();
     std::size_t expected = size;

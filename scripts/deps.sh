@@ -2,6 +2,7 @@
 # Installs the Debian packages a task needs, when they are missing:
 #   deps.sh demo      building the programs and playing the demo
 #   deps.sh package   building the Debian package
+#   deps.sh bench     building the benchmarks and counting system calls (bench/*.sh)
 #   deps.sh [test]    building everything and running every test (the default)
 # As root it runs apt-get itself; otherwise it prints the line to run.
 set -euo pipefail
@@ -9,9 +10,10 @@ build=(build-essential cmake pkg-config libncurses-dev libtelnet-dev)
 case "${1:-test}" in
   demo) packages=("${build[@]}") ;;
   package) packages=("${build[@]}" dpkg-dev) ;;
+  bench) packages=("${build[@]}" libgtest-dev libbenchmark-dev strace) ;;
   test) packages=("${build[@]}" libgtest-dev googletest libbenchmark-dev clang libclang-rt-dev telnet tmux python3
                   socat systemd groff-base man-db strace) ;;
-  *) echo "usage: deps.sh [demo|package|test]" >&2; exit 2 ;;
+  *) echo "usage: deps.sh [demo|package|bench|test]" >&2; exit 2 ;;
 esac
 missing=()
 for p in "${packages[@]}"; do

@@ -164,7 +164,7 @@ int printSessionLog(const std::string& dir) {
         DosFile file;
         file.open(fs, kSessionLogFile, DosFile::kTextRead);
         std::cout << "Session log " << path << "\n"
-                  << "  ended                node  minutes  player                how it ended\n";
+                  << "  ended                node  minutes  player                terminal  how it ended\n";
         while (!file.atEnd()) {
             const std::string line = file.readLine();
             const std::optional<SessionLogEntry> e = parseSessionLogLine(line);
@@ -172,8 +172,9 @@ int printSessionLog(const std::string& dir) {
                 std::cout << "  " << line << "\n";
                 continue;
             }
-            std::printf("  %-19s  %4s  %7s  %-20s  %s%s\n", e->ended.c_str(), e->node.c_str(), e->minutes.c_str(),
-                        e->player.c_str(), e->ending.c_str(), e->message.empty() ? "" : (": " + e->message).c_str());
+            std::printf("  %-19s  %4s  %7s  %-20s  %-8s  %s%s\n", e->ended.c_str(), e->node.c_str(), e->minutes.c_str(),
+                        e->player.c_str(), e->terminal.c_str(), e->ending.c_str(),
+                        e->message.empty() ? "" : (": " + e->message).c_str());
         }
     } catch (const DosError& e) {
         return refuse("cannot read " + path + ": " + dosErrorText(e));

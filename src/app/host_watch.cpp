@@ -1,11 +1,11 @@
 // ostlin-host who and watch, on the door's served console.
 #include "app/host_watch.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
-#include <map>
 #include <vector>
 
 #include "platform/dos_files.h"
@@ -46,9 +46,17 @@ std::vector<std::string> moduleDirsOf(const std::string& dir) {
     return dirs;
 }
 
-std::map<int, std::string> socketsOf(const std::string& dir) {
-    std::map<int, std::string> sockets;
-    for (const std::string& moduleDir : moduleDirsOf(dir)) sockets.merge(consoleSocketsOf(moduleDir));
+// Every socket of every module directory DIR may mean, by node.
+std::vector<ConsoleSocket> socketsOf(const std::string& dir) {
+    std::vector<ConsoleSocket> sockets;
+    for (const std::string& moduleDir : moduleDirsOf(dir)) {
+        for (ConsoleSocket& socket : consoleSocketsOf(moduleDir)) {
+            const bool seen = std::any_of(sockets.begin(), sockets.end(),
+                                          [&](const ConsoleSocket& known) { return known.path == socket.path; });
+            if (!seen) sockets.push_back(std::move(socket));
+        }
+    }
+    std::stable_sort(sockets.begin(), sockets.end(), [](const auto& a, const auto& b) { return a.node < b.node; });
     return sockets;
 }
 
@@ -56,16 +64,21 @@ const char* kNotAllowed = "refused: only the door's own user and root may attach
 
 }  // namespace
 
+// A socket served by a user who could not have served the node is shown as
+// not trusted and is no session; nothing is sent to it.
 int hostWho(const std::string& dir) {
     int listed = 0;
-    for (const auto& [node, path] : socketsOf(dir)) {
+    bool headed = false;
+    for (const ConsoleSocket& socket : socketsOf(dir)) {
         ConsoleConnection::Outcome outcome{};
         std::string why;
-        const auto facts = querySessionFacts(path, outcome, why);
+        const auto facts = querySessionFacts(socket, outcome, why);
         if (outcome == ConsoleConnection::Outcome::NoSession) continue;  // left by a door that was killed
-        if (listed++ == 0) std::printf("%-5s %-20s %5s  %-19s  %s\n", "node", "player", "left", "started", "caller");
+        if (!headed) std::printf("%-5s %-20s %5s  %-19s  %s\n", "node", "player", "left", "started", "caller");
+        headed = true;
+        if (outcome != ConsoleConnection::Outcome::NotTrusted) ++listed;
         if (!facts) {
-            std::printf("%-5d (%s)\n", node,
+            std::printf("%-5d (%s)\n", socket.node,
                         outcome == ConsoleConnection::Outcome::NotAllowed ? "another user's session" : why.c_str());
             continue;
         }
@@ -91,12 +104,26 @@ int hostWatch(const std::string& dir, const std::string& nodeText) {
         std::cerr << "ostlin-host: a node number, not \"" << nodeText << "\"\n";
         return 2;
     }
-    const auto sockets = socketsOf(dir);
-    const auto found = sockets.find(node);
+    // The node's trusted session, wherever another user's socket of the same
+    // name lies; otherwise what the first socket that answered said.
     ConsoleConnection connection;
+    auto outcome = ConsoleConnection::Outcome::NoSession;
     std::string why;
-    const auto outcome = found == sockets.end() ? ConsoleConnection::Outcome::NoSession
-                                                : connection.connect(found->second, why);
+    for (const ConsoleSocket& socket : socketsOf(dir)) {
+        if (socket.node != node) continue;
+        std::string because;
+        const auto tried = connection.connect(socket, because);
+        if (tried == ConsoleConnection::Outcome::NoSession) continue;
+        if (tried == ConsoleConnection::Outcome::Connected || outcome == ConsoleConnection::Outcome::NoSession) {
+            outcome = tried;
+            why = because;
+        }
+        if (tried == ConsoleConnection::Outcome::Connected) break;
+    }
+    if (outcome == ConsoleConnection::Outcome::NotTrusted) {
+        std::cerr << "ostlin-host: node " << node << ": " << why << "; nothing was sent to it\n";
+        return 1;
+    }
     if (outcome == ConsoleConnection::Outcome::NotAllowed) {
         std::cerr << "ostlin-host: node " << node << ": " << kNotAllowed << "\n";
         return 1;

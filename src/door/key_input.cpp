@@ -11,6 +11,7 @@
 #include "door/session_guards.h"
 #include "door/session_notice.h"
 #include "term/colour_text.h"
+#include "term/cursor_reports.h"
 #include "term/local_writer.h"
 #include "term/screen_control.h"
 #include "term/serial_channel.h"
@@ -41,7 +42,7 @@ std::chrono::milliseconds timeToNextPass(Session& s) {
 // One key from the local keyboard or, failing that, one byte from the caller.
 std::string takeKey(Session& s) {
     std::string key = s.platform.console().readKey();
-    if (key.empty() && serialWaiting(s)) key = std::string(1, static_cast<char>(serialRead(s)));
+    if (key.empty() && callerKeyWaiting(s)) key = std::string(1, static_cast<char>(readCallerKey(s)));
     return key;
 }
 
@@ -163,7 +164,7 @@ void getLine(Session& s, std::string_view prompt, std::string& result) {
 
 void drainRemote(Session& s, std::string& text) {
     text.clear();
-    while (serialWaiting(s)) text += static_cast<char>(serialRead(s));
+    while (callerKeyWaiting(s)) text += static_cast<char>(readCallerKey(s));
 }
 
 }  // namespace ostlin

@@ -6,6 +6,7 @@
 
 #include "door/fatal_messages.h"
 #include "door/file_access.h"
+#include "term/cursor_reports.h"
 #include "term/serial_channel.h"
 
 namespace ostlin {
@@ -58,24 +59,44 @@ void openPort(Session& s) {
     c.channelOpened = true;
 }
 
-void probeAnsi(Session& s) {
-    serialSend(s, "\x1b[6n");
+// The position request; for a terminal whose kind is still open it goes
+// after a CR and a zero-width no-break space in UTF-8, which a UTF-8
+// terminal does not move over and a CP437 terminal shows as three glyphs,
+// so the column in the answer tells them apart.
+void probeAnsi(Session& s, ProfileSetting setting) {
+    const CallerLine line = s.platform.serial().callerLine();
+    if (setting == ProfileSetting::LineDefault) setting = line.ownTelnet ? ProfileSetting::Auto : ProfileSetting::Bbs;
+    const TerminalFamily family = terminalFamily(line.terminalType);
+    const bool askForUtf8 = setting == ProfileSetting::Auto && family == TerminalFamily::Unknown;
+    serialSend(s, askForUtf8 ? "\r\xef\xbb\xbf\x1b[6n" : "\x1b[6n");
     std::string reply;
     for (int pass = 1;; ++pass) {
         s.platform.pause(1);
         while (serialWaiting(s)) reply += static_cast<char>(serialRead(s));
-        if (pass == 3) {
+        // A terminal that named itself as an ANSI one keeps ANSI however
+        // late its answer comes.
+        if (pass == 3 && family == TerminalFamily::Unknown) {
             // An answer that only came in the third second does not count.
             s.platform.console().tone(3000, 500);
             s.ctx.ansi = false;
-            return;
+            break;
         }
-        if (reply.find('\x1b') != std::string::npos) {
+        if (pass == 3 || reply.find('\x1b') != std::string::npos) {
             serialSend(s, "\x1b[1;24r");
             serialSend(s, "\x1b[?6h");
-            return;
+            break;
         }
     }
+    // The answer is no key; what else came with it is type-ahead and goes.
+    // A report still arriving is taken out when it is complete.
+    CursorReportScan& scan = s.term.callerInput;
+    const int reportsBefore = scan.reports;
+    for (char c : reply) scanCallerByte(scan, static_cast<std::uint8_t>(c));
+    scan.keys.clear();
+    const bool utf8Answer = askForUtf8 && scan.reports > reportsBefore && scan.lastColumn >= 1 && scan.lastColumn < 3;
+    const bool modern = setting == ProfileSetting::Modern ||
+                        (setting == ProfileSetting::Auto && (family == TerminalFamily::Modern || utf8Answer));
+    s.term.profile = modern ? TerminalProfile::Modern : TerminalProfile::Bbs;
 }
 
 }  // namespace ostlin

@@ -2,6 +2,7 @@
 // the caller's terminal answers ANSI.
 #pragma once
 
+#include "door/terminal_profile.h"
 #include "session/session.h"
 
 namespace ostlin {
@@ -10,7 +11,9 @@ namespace ostlin {
 // that cannot be opened ends the session.
 void openPort(Session& s);
 
-// The ANSI probe of the start-up (remote sessions only).
-void probeAnsi(Session& s);
+// The ANSI probe of the start-up (remote sessions only), which also chooses
+// the caller's terminal profile from the setting and what the line and the
+// terminal's answer tell.
+void probeAnsi(Session& s, ProfileSetting setting);
 
 }  // namespace ostlin

@@ -32,7 +32,7 @@ void endSession(Session& s, SaveCode code, std::span<const RecordWrite> alsoWrit
     appendSessionLog(s);
     if (s.ctx.configLoaded) returnToHostDirectory(s);
     if (!s.ctx.local && s.ctx.channelOpened) serialClose(s);
-    setWindow(s, kShownPage, 1, 1, 80, 25);
+    setWindow(s, 1, 1, 80, 25);
     s.term.writer.attribute = 7;
     clearWindow(s);
     throw SessionEnded{code};

@@ -12,8 +12,8 @@ void updateMinutesLeft(Session& s);
 // Milliseconds until the minutes left next fall by one, the moment the
 // wall clock's minute changes.
 std::int64_t msToNextMinute(Session& s);
-// Reason 1: time expired; 2: keyboard time-out. Both end the session.
-// Why a key wait ends the session.
+// Why a key wait ends the session: the caller's time is up, or no key came
+// within the keyboard time-out. None ends nothing (guardExit returns).
 enum class GuardReason { None = 0, TimeExpired = 1, KeyboardTimeOut = 2 };
 
 void guardExit(Session& s, GuardReason reason);

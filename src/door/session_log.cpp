@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "door/file_access.h"
+#include "door/terminal_profile.h"
 #include "platform/append_file.h"
 #include "session/basic_text.h"
 
@@ -43,11 +44,17 @@ std::string_view endingWord(SessionEnding ending) {
     return "unknown";
 }
 
+// An error's line always holds its message field, so the terminal stays
+// the last field and the message the sixth, as readers have cut it.
 std::string formatSessionLogLine(const SessionLogEntry& e) {
     std::string line = e.ended + "\t" + e.node + "\t" + logField(e.player) + "\t" + e.minutes + "\t" + e.ending;
-    if (!e.message.empty()) {
+    if (e.ending == endingWord(SessionEnding::Error)) {
         line += '\t';
         line += logField(e.message);
+    }
+    if (!e.terminal.empty()) {
+        line += '\t';
+        line += e.terminal;
     }
     return line + "\n";
 }
@@ -60,7 +67,9 @@ std::optional<SessionLogEntry> parseSessionLogLine(std::string_view line) {
     }
     f.emplace_back(line.substr(at));
     if (f.size() < 5) return std::nullopt;
-    return SessionLogEntry{f[0], f[1], f[2], f[3], f[4], f.size() > 5 ? f[5] : ""};
+    const std::size_t terminalField = f[4] == endingWord(SessionEnding::Error) ? 6 : 5;
+    return SessionLogEntry{f[0], f[1], f[2], f[3], f[4], terminalField == 6 && f.size() > 5 ? f[5] : "",
+                           f.size() > terminalField ? f[terminalField] : ""};
 }
 
 std::string sessionLogLine(const Session& s, const ClockReading& ended) {
@@ -68,7 +77,8 @@ std::string sessionLogLine(const Session& s, const ClockReading& ended) {
     std::snprintf(stamp, sizeof stamp, "%04d-%02d-%02d %02d:%02d:%02d", ended.year % 10000, ended.month % 100,
                   ended.day % 100, ended.hour % 100, ended.minute % 100, ended.second % 100);
     SessionLogEntry entry{stamp, trimStr(s.ctx.node), playerName(s), trimStr(s.ctx.minutesCounted),
-                          std::string(endingWord(s.outcome.ending)), ""};
+                          std::string(endingWord(s.outcome.ending)), "",
+                          s.ctx.commPort == 0 ? "local" : std::string(profileWord(s.term.profile))};
     if (s.outcome.ending == SessionEnding::Error) entry.message = s.outcome.errorMessage;
     return formatSessionLogLine(entry);
 }

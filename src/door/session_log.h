@@ -14,7 +14,9 @@ inline constexpr std::string_view kSessionLogFile = "OSTLIN.LOG";
 
 // One line of the log. Fields are separated by tabs, the line ends in LF:
 // date and time of the end (YYYY-MM-DD HH:MM:SS), node, player name, whole
-// minutes used, how it ended, and for an error its message.
+// minutes used, how it ended, for an error its message, and last the
+// caller's terminal profile ("bbs", "modern", or "local" for the console).
+// Lines written before the profile was logged end without it.
 struct SessionLogEntry {
     std::string ended;
     std::string node;
@@ -22,6 +24,7 @@ struct SessionLogEntry {
     std::string minutes;
     std::string ending;
     std::string message;  // "" unless the session ended by an error
+    std::string terminal;  // "" on a line from before the field
 
     bool operator==(const SessionLogEntry&) const = default;
 };

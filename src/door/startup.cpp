@@ -159,9 +159,10 @@ void startSession(Session& s, std::string_view commandLine) {
     announceSession(s);
 
     if (s.ctx.commPort != 0) {
+        const ProfileSetting profile = readProfileSetting(s);
         openPort(s);
         announceSession(s);
-        probeAnsi(s);
+        probeAnsi(s, profile);
     } else {
         s.ctx.local = true;
     }

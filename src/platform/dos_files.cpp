@@ -23,15 +23,6 @@ namespace {
 constexpr std::size_t kMaxLine = 32767;
 constexpr char kCtrlZ = 0x1A;
 
-bool equalsIgnoringCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        auto fold = [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; };
-        if (fold(a[i]) != fold(b[i])) return false;
-    }
-    return true;
-}
-
 std::string joinPath(const std::string& dir, const std::string& name) {
     if (dir.empty() || dir.back() == '/') return dir + name;
     return dir + "/" + name;
@@ -49,21 +40,28 @@ std::string lastComponent(const std::string& path) {
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-// The entry of `dir` that `name` stands for: the exact name if it exists,
-// else the first case-blind match in name order, else `name` itself.
-std::string matchComponent(const std::string& dir, const std::string& name) {
-    struct stat st {};
-    const std::string exact = joinPath(dir, name);
-    if (::lstat(exact.c_str(), &st) == 0) return name;
+// Gone, as a stale name would leave it: worth one look with fresh names.
+bool isGone(int error) { return error == ENOENT || error == ENOTDIR; }
+
+// Hidden files (a leading dot) are not normal files.
+bool isNormalName(const std::string& name) { return !name.empty() && name.front() != '.'; }
+
+// Whether a normal file of `dir` matches the wildcard `pattern`, letter case
+// ignored; returns the errno of a directory that cannot be read, else 0.
+int findMatchingFile(const std::string& dir, const std::string& pattern, bool& found) {
     DIR* handle = ::opendir(dir.c_str());
-    if (handle == nullptr) return name;
-    std::vector<std::string> matches;
+    if (handle == nullptr) return errno;
     while (const dirent* entry = ::readdir(handle)) {
-        if (equalsIgnoringCase(entry->d_name, name)) matches.emplace_back(entry->d_name);
+        struct stat st {};
+        const std::string name = entry->d_name;
+        if (::fnmatch(pattern.c_str(), name.c_str(), FNM_CASEFOLD) == 0 && isNormalName(name) &&
+            ::stat(joinPath(dir, name).c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
+            found = true;
+            break;
+        }
     }
     ::closedir(handle);
-    if (matches.empty()) return name;
-    return *std::min_element(matches.begin(), matches.end());
+    return 0;
 }
 
 bool isLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
@@ -155,7 +153,9 @@ std::string DosFileSystem::driveRoot(char letter) const {
     return root;
 }
 
-std::string DosFileSystem::resolve(std::string_view dosPath) const {
+std::string DosFileSystem::resolve(std::string_view dosPath) const { return resolveNames(dosPath, false).path; }
+
+DosFileSystem::Resolution DosFileSystem::resolveNames(std::string_view dosPath, bool reread) const {
     char drive = 0;
     if (dosPath.size() >= 2 && dosPath[1] == ':' && isLetter(dosPath[0])) {
         drive = upperLetter(dosPath[0]);
@@ -173,6 +173,9 @@ std::string DosFileSystem::resolve(std::string_view dosPath) const {
         path = currentDir_;
     }
 
+    using Answer = DirectoryListings::Answer;
+    bool remembered = false;
+    Answer last = Answer::ReadNow;
     std::size_t pos = 0;
     while (pos <= rest.size()) {
         const auto next = std::min(rest.find('/', pos), rest.size());
@@ -183,48 +186,71 @@ std::string DosFileSystem::resolve(std::string_view dosPath) const {
             path = parentOf(path);
             continue;
         }
-        path = joinPath(path, matchComponent(path, component));
+        path = joinPath(path, listings_.match(path, component, reread, last));
+        remembered = remembered || last == Answer::Remembered;
     }
-    return path;
+    // The last directory read just now was there, so what its names say of
+    // the last component is current; otherwise a remembered name may be out
+    // of date.
+    return {path, !remembered || last == Answer::ReadNow};
+}
+
+// Runs tryPath (which returns 0 or the errno of its failure) on the host path
+// of dosPath. When it finds the path gone and that path came from names read
+// earlier, the directories on the way are read again and, when they now give
+// another path, tryPath runs once more on it.
+template <class Access>
+DosFileSystem::HostAccess DosFileSystem::access(std::string_view dosPath, Access tryPath) const {
+    const Resolution first = resolveNames(dosPath, false);
+    const int error = tryPath(first.path);
+    if (!isGone(error) || first.settled) return {first.path, error};
+    std::string again = resolveNames(dosPath, true).path;
+    if (again == first.path) return {first.path, error};
+    const int retried = tryPath(again);
+    return {std::move(again), retried};
 }
 
 bool DosFileSystem::findFirst(std::string_view dosPath) const {
-    const std::string path = resolve(dosPath);
-    const std::string name = lastComponent(path);
-    const auto isNormalFile = [](const std::string& full, const std::string& entry) {
-        struct stat st {};
-        return !entry.empty() && entry.front() != '.' && ::stat(full.c_str(), &st) == 0 && S_ISREG(st.st_mode);
-    };
-    if (name.find_first_of("*?") == std::string::npos) return isNormalFile(path, name);
-
-    // Wildcards in the last component: any normal file of the directory that
-    // matches, letter case ignored.
-    const std::string dir = parentOf(path);
-    DIR* handle = ::opendir(dir.c_str());
-    if (handle == nullptr) return false;
     bool found = false;
-    while (const dirent* entry = ::readdir(handle)) {
-        if (::fnmatch(name.c_str(), entry->d_name, FNM_CASEFOLD) == 0 &&
-            isNormalFile(joinPath(dir, entry->d_name), entry->d_name)) {
-            found = true;
-            break;
-        }
-    }
-    ::closedir(handle);
+    access(dosPath, [&](const std::string& path) {
+        found = false;
+        const std::string name = lastComponent(path);
+        if (name.find_first_of("*?") != std::string::npos) return findMatchingFile(parentOf(path), name, found);
+        if (!isNormalName(name)) return 0;
+        struct stat st {};
+        if (::stat(path.c_str(), &st) != 0) return errno;
+        found = S_ISREG(st.st_mode);
+        return 0;
+    });
     return found;
 }
 
 void DosFileSystem::remove(std::string_view dosPath) {
-    const std::string path = resolve(dosPath);
-    if (::unlink(path.c_str()) != 0) throwOpenError(errno, path);
+    const HostAccess removed =
+        access(dosPath, [](const std::string& path) { return ::unlink(path.c_str()) == 0 ? 0 : errno; });
+    if (removed.error != 0) throwOpenError(removed.error, removed.path);
+    listings_.drop(parentOf(removed.path), lastComponent(removed.path));
 }
 
 std::optional<int> DosFileSystem::rename(std::string_view from, std::string_view to) {
-    const std::string source = resolve(from);
-    const std::string target = resolve(to);
-    if (::rename(source.c_str(), target.c_str()) != 0) throwOpenError(errno, source);
-    const int error = syncDirectoryOf(target);
-    if (error != 0) return dosErrorFromErrno(error);
+    Resolution source = resolveNames(from, false);
+    Resolution target = resolveNames(to, false);
+    const auto attempt = [&] { return ::rename(source.path.c_str(), target.path.c_str()) == 0 ? 0 : errno; };
+    int error = attempt();
+    if (isGone(error) && !(source.settled && target.settled)) {
+        Resolution freshSource = resolveNames(from, true);
+        Resolution freshTarget = resolveNames(to, true);
+        if (freshSource.path != source.path || freshTarget.path != target.path) {
+            source = std::move(freshSource);
+            target = std::move(freshTarget);
+            error = attempt();
+        }
+    }
+    if (error != 0) throwOpenError(error, source.path);
+    listings_.drop(parentOf(source.path), lastComponent(source.path));
+    listings_.add(parentOf(target.path), lastComponent(target.path));
+    const int flushError = syncDirectoryOf(target.path);
+    if (flushError != 0) return dosErrorFromErrno(flushError);
     return std::nullopt;
 }
 
@@ -241,16 +267,20 @@ void DosFileSystem::selectDrive(char letter) {
 }
 
 void DosFileSystem::changeDirectory(std::string_view dosPath) {
-    const std::string path = resolve(dosPath);
-    struct stat st {};
-    if (::stat(path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) throw DosError(76);
-    currentDir_ = path;
+    const HostAccess found = access(dosPath, [](const std::string& path) {
+        struct stat st {};
+        if (::stat(path.c_str(), &st) != 0) return errno;
+        return S_ISDIR(st.st_mode) ? 0 : ENOTDIR;
+    });
+    if (found.error != 0) throw DosError(76);
+    currentDir_ = found.path;
 }
 
 std::int64_t DosFileSystem::fileLength(std::string_view dosPath) const {
-    const std::string path = resolve(dosPath);
     struct stat st {};
-    if (::stat(path.c_str(), &st) != 0) throwOpenError(errno, path);
+    const HostAccess found =
+        access(dosPath, [&](const std::string& path) { return ::stat(path.c_str(), &st) == 0 ? 0 : errno; });
+    if (found.error != 0) throwOpenError(found.error, found.path);
     return st.st_size;
 }
 
@@ -275,7 +305,6 @@ DosFile::~DosFile() {
 
 void DosFile::open(const DosFileSystem& fs, std::string_view dosPath, int mode, int recordLength) {
     close();
-    const std::string path = fs.resolve(dosPath);
     int flags = 0;
     switch (mode) {
         case kBinaryRead:
@@ -284,8 +313,14 @@ void DosFile::open(const DosFileSystem& fs, std::string_view dosPath, int mode, 
         case kTextAppend: flags = O_WRONLY | O_CREAT | O_APPEND; break;
         default: flags = O_RDWR | O_CREAT; break;
     }
-    const int fd = ::open(path.c_str(), flags | O_CLOEXEC, 0666);
-    if (fd < 0) throwOpenError(errno, path);
+    int fd = -1;
+    const DosFileSystem::HostAccess opened = fs.access(dosPath, [&](const std::string& path) {
+        fd = ::open(path.c_str(), flags | O_CLOEXEC, 0666);
+        return fd < 0 ? errno : 0;
+    });
+    if (fd < 0) throwOpenError(opened.error, opened.path);
+    // A file this open created is in its directory from now on.
+    fs.listings_.add(parentOf(opened.path), lastComponent(opened.path));
 
     struct stat st {};
     if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
@@ -375,7 +410,6 @@ bool DosFile::readRecord(int number, std::string& bytes) {
     if (fd_ < 0) throw DosError(52);
     if (number < 1) throw DosError(63);
     const off_t offset = static_cast<off_t>(number - 1) * recordLength_;
-    if (offset >= length()) return false;
     std::string record(static_cast<std::size_t>(recordLength_), '\0');
     std::size_t done = 0;
     while (done < record.size()) {
@@ -387,6 +421,8 @@ bool DosFile::readRecord(int number, std::string& bytes) {
         if (n == 0) break;
         done += static_cast<std::size_t>(n);
     }
+    // Nothing at all to read: the record lies past the end of the file.
+    if (done == 0) return false;
     bytes = std::move(record);
     return true;
 }

@@ -9,6 +9,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/directory_listings.h"
+
 namespace ostlin {
 
 // A failing file or text operation, carrying its DOS run-time error number
@@ -42,6 +44,10 @@ public:
     // The POSIX path for a DOS path. Each component is matched against the
     // directory case-insensitively (an exact match first); a component that
     // matches nothing is kept as written, so new files get the name as given.
+    // Each directory is read once and its names kept for the lifetime of
+    // this object (one session): a name they lack reads the directory again,
+    // and each access below that finds its path gone reads the directories
+    // on the way again and tries once more.
     std::string resolve(std::string_view dosPath) const;
 
     // Find-first for normal files: directories and hidden files are absent.
@@ -63,9 +69,28 @@ public:
     char currentDrive() const { return currentDrive_; }
 
 private:
+    friend class DosFile;
+
+    // A resolved path; settled when a failed access on it is the file
+    // system's own answer, not one of names read earlier.
+    struct Resolution {
+        std::string path;
+        bool settled;
+    };
+    // The path an access ran on and its errno (0: it worked).
+    struct HostAccess {
+        std::string path;
+        int error;
+    };
+
     std::string driveRoot(char letter) const;
+    Resolution resolveNames(std::string_view dosPath, bool reread) const;
+    template <class Access>
+    HostAccess access(std::string_view dosPath, Access tryPath) const;
+
     std::string currentDir_;
     char currentDrive_ = 0;
+    mutable DirectoryListings listings_;
 };
 
 // One open file channel. Closed by its destructor.

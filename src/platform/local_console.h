@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "platform/cp437.h"
 #include "platform/platform.h"
 
 namespace ostlin {
@@ -20,10 +21,6 @@ public:
     void present(const VideoMemory&) override {}
     int pollFd() const override { return -1; }
 };
-
-// The Unicode form of a PC code-page 437 glyph, the glyphs of the control
-// bytes included (1 is U+263A, 3 is U+2665, 219 is U+2588).
-char32_t cp437Glyph(std::uint8_t byte);
 
 // The console for this run: headless with OSTLIN_CONSOLE=none, when the
 // caller is on stdio (OSTLIN_COM<n>=stdio), or without a terminal; a terminal

@@ -52,6 +52,16 @@ public:
     virtual int pollFd() const = 0;
 };
 
+// What the caller's line tells of the terminal at its far end.
+struct CallerLine {
+    // A telnet line the door owns (listen:, or a telnet socket handed over
+    // as a descriptor): no BBS stands between to translate for the terminal.
+    bool ownTelnet = false;
+    // The terminal type the telnet client named, "" when none.
+    std::string terminalType;
+    bool operator==(const CallerLine&) const = default;
+};
+
 // The serial driver layer: the caller's line, whatever endpoint it leads to.
 class SerialDriver {
 public:
@@ -82,6 +92,8 @@ public:
     virtual bool carrierNeedsPolling() const { return false; }
     // A short description of the endpoint for messages ("listen:127.0.0.1:2323").
     virtual std::string describe() const = 0;
+    // After open: what the line told of the caller's terminal.
+    virtual CallerLine callerLine() const { return {}; }
     // After a failed open: why it failed, naming the port and its endpoint.
     virtual std::string openFailure() const { return {}; }
     // After a failed open: the port's endpoint setting could not be understood.

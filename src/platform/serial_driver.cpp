@@ -97,6 +97,7 @@ public:
     int pollFd() const override { return open_ && !lost_ && !hungUp_ ? inFd_ : -1; }
     bool carrierNeedsPolling() const override { return open_ && watching_ && modemLines_ && !lost_; }
     std::string describe() const override { return description_; }
+    CallerLine callerLine() const override;
     std::string openFailure() const override { return failure_; }
     bool settingMalformed() const override { return malformed_; }
     std::string openNotice(int port) const override;
@@ -116,6 +117,7 @@ private:
     void makeWritesNonBlocking();
     void restoreWriteFlags();
     bool fail(std::string why);
+    void settleNegotiation();
 
     void loseCarrier() { lost_ = true; }
     bool carrierGone();
@@ -142,6 +144,7 @@ private:
     int settingsFd_ = -1;
     long long dtrDroppedAtMs_ = -1;
     std::optional<TelnetChannel> telnet_;
+    bool ownTelnet_ = false;
     std::string outbox_;  // sent but not yet on the line, in order
     std::string inbox_;
     std::size_t inboxPos_ = 0;
@@ -196,14 +199,41 @@ bool PosixSerialDriver::open(int port, int& irqResult, int, int, std::int32_t ra
                         (endpoint->protocol == SerialEndpoint::Protocol::Auto &&
                          (endpoint->kind == SerialEndpoint::Kind::Listen ||
                           (endpoint->kind == SerialEndpoint::Kind::Descriptor && isTcpSocket(inFd_))));
-    if (telnet) {
-        telnet_.emplace(endpoint->kind == SerialEndpoint::Kind::Listen);
-        outbox_ += telnet_->takeOutgoing();
-    }
+    if (telnet) telnet_.emplace();
+    // Behind connect: the BBS holds the caller's line, even when it speaks
+    // telnet to the door.
+    ownTelnet_ = telnet && endpoint->kind != SerialEndpoint::Kind::Connect;
     open_ = true;
+    if (telnet) settleNegotiation();
     flush();
     if (fossil) irqResult = 0x1954;
     return true;
+}
+
+// The telnet opening goes out at once, and its answers are waited for, but
+// not longer than a second: a client that answers nothing delays the
+// caller's first screen by no more than that. Keys typed meanwhile stay
+// waiting.
+void PosixSerialDriver::settleNegotiation() {
+    constexpr long long kNegotiationMs = 1000;
+    outbox_ += telnet_->takeOutgoing();
+    flush();
+    const long long deadline = monotonicMs() + kNegotiationMs;
+    while (telnet_->negotiating() && !carrierGone() && !stopSignalled() && inboxPos_ == inbox_.size()) {
+        const long long left = deadline - monotonicMs();
+        if (left <= 0) break;
+        pollfd p{inFd_, POLLIN, 0};
+        if (::poll(&p, 1, static_cast<int>(left)) <= 0) continue;
+        receiveSome();
+        flush();
+    }
+}
+
+CallerLine PosixSerialDriver::callerLine() const {
+    CallerLine line;
+    line.ownTelnet = ownTelnet_;
+    if (telnet_) line.terminalType = telnet_->terminalType();
+    return line;
 }
 
 bool PosixSerialDriver::openEndpoint(const SerialEndpoint& endpoint, std::int32_t rate, int flowControl,
@@ -597,6 +627,7 @@ void PosixSerialDriver::close() {
     noDelaySet_ = false;
     if (closeFd_) ::close(inFd_);
     telnet_.reset();
+    ownTelnet_ = false;
     savedSettings_.reset();
     inFd_ = outFd_ = settingsFd_ = -1;
     open_ = watching_ = socket_ = ownSocket_ = stdio_ = closeFd_ = modemLines_ = false;

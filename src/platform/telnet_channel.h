@@ -1,6 +1,7 @@
-// The telnet protocol on the caller's connection: option negotiation and
-// IAC sequences consumed, 0xFF doubled on the way out, and the caller's
-// CR LF and CR NUL turned into a single CR.
+// The telnet protocol on the caller's connection: the door's offers of
+// character mode and its questions for the terminal type and window size,
+// option negotiation and IAC sequences consumed, 0xFF doubled on the way
+// out, and the caller's CR LF and CR NUL turned into a single CR.
 #pragma once
 
 #include <string>
@@ -13,9 +14,10 @@ namespace ostlin {
 
 class TelnetChannel {
 public:
-    // With `askCharacterMode` the door offers to echo and to suppress
-    // go-ahead (so the client sends each key as typed) and asks for binary.
-    explicit TelnetChannel(bool askCharacterMode);
+    // Queues the door's opening: it offers to echo, to suppress go-ahead and
+    // binary both ways (so the client sends each key as typed, all 8 bits),
+    // and asks for the terminal type (TTYPE) and window size (NAWS).
+    TelnetChannel();
     ~TelnetChannel();
     TelnetChannel(const TelnetChannel&) = delete;
     TelnetChannel& operator=(const TelnetChannel&) = delete;
@@ -28,13 +30,31 @@ public:
     // The queued outgoing bytes, ready for the wire.
     std::string takeOutgoing();
 
+    // True while an offer or question of the opening has no answer yet
+    // (an agreed TTYPE counts until the client has named its terminal).
+    bool negotiating() const { return pending_ != 0; }
+    // The terminal type the client named first, as sent; "" when it named
+    // none or a name no terminal has (too long, or not printable ASCII).
+    const std::string& terminalType() const { return terminalType_; }
+
 private:
     static void onEvent(telnet_t* telnet, telnet_event_t* event, void* self);
+    void answered(unsigned pendingBit) { pending_ &= ~pendingBit; }
+    void onTerminalType(const char* name);
+    void onData(const char* bytes, std::size_t size);
+    void noteAnswer(unsigned char byte);
+
     telnet_t* telnet_ = nullptr;
     std::string outgoing_;
     std::string* data_ = nullptr;
     bool afterCr_ = false;
     bool inOverlongOption_ = false;
+    enum class AnswerScan { Data, Iac, Option, Sub, SubIac };
+    AnswerScan answerScan_ = AnswerScan::Data;
+    unsigned char answerCommand_ = 0;
+    unsigned pending_ = 0;
+    bool askedForType_ = false;
+    std::string terminalType_;
 };
 
 }  // namespace ostlin

@@ -32,8 +32,6 @@ public:
     // BIOS data area values.
     int biosColumns = kColumns;          // 0x40:0x4A
     int biosRowsMinusOne = kRows - 1;    // 0x40:0x84
-    int biosPageSize = 4000;             // 0x40:0x4C
-    int biosPageStart = 0;               // 0x40:0x4E
     int biosCrtPort = 0x3D4;             // 0x40:0x63
     int videoMode = 3;                   // 80 x 25 colour text
 

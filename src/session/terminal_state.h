@@ -33,12 +33,30 @@ struct LocalWriterState {
     int value = 0;
     bool digitsSeen = false;
     std::array<int, 8> colourMap{0, 4, 2, 6, 1, 5, 3, 7};
-    int segment = 0xB800;
     bool monochrome = false;
-    int crtPort = 0x3D4;
-    int pageStart = 0;  // byte offset of the shown page in video memory
-    int cellOffset = 0;
     bool cursorVisible = false;
+};
+
+// How the caller's terminal is spoken to: the PC's own bytes (CP437, what a
+// BBS terminal or a BBS in between expects), or UTF-8 with a home after each
+// clear for a modern terminal.
+enum class TerminalProfile { Bbs, Modern };
+
+// Where the output to a modern terminal stands: inside an escape sequence
+// nothing is translated, and a clear's sequence is recognised at its end.
+struct ModernOutputState {
+    enum class Escape { Normal, AfterEsc, InSequence };
+    Escape escape = Escape::Normal;
+    std::string parameters;  // of the sequence being sent, bounded
+};
+
+// The caller's bytes on their way to becoming keys: a cursor-position
+// report (ESC [ row ; column R) is held while it arrives and then dropped.
+struct CursorReportScan {
+    std::string held;  // a report's beginning
+    std::string keys;  // bytes that are the caller's keys, in order
+    int reports = 0;   // reports taken out so far
+    int lastColumn = 0;  // the column of the last report, at most 9999
 };
 
 struct TerminalState {
@@ -47,6 +65,9 @@ struct TerminalState {
     int sentBackground = 0;
     LocalWriterState writer;
     std::string key;  // the key variable of the prompts and line input
+    TerminalProfile profile = TerminalProfile::Bbs;
+    ModernOutputState modernOutput;
+    CursorReportScan callerInput;
 };
 
 }  // namespace ostlin

@@ -15,7 +15,6 @@ namespace {
 
 using Escape = LocalWriterState::Escape;
 
-constexpr int kBytesPerRow = 160;
 // A value being read stops taking digits once it reaches this.
 constexpr int kValueLimit = 199;
 constexpr int kStoredParams = 10;
@@ -61,19 +60,6 @@ void checkInvariants([[maybe_unused]] const LocalWriterState& w) {
     assert(w.row >= w.windowTop && w.row <= w.windowBottom);
 }
 
-// The display's cursor follows the writer only while it is shown.
-void updateDisplayCursor(Session& s) {
-    const LocalWriterState& w = writer(s);
-    HardwareCursor& cursor = s.platform.video().cursor;
-    if (w.cursorVisible) {
-        cursor.row = w.row;
-        cursor.column = w.column;
-        cursor.visible = true;
-    } else {
-        cursor.visible = false;
-    }
-}
-
 void lineFeed(Session& s) {
     LocalWriterState& w = writer(s);
     if (++w.row > w.windowBottom) {
@@ -85,14 +71,11 @@ void lineFeed(Session& s) {
 void drawGlyph(Session& s, std::uint8_t byte) {
     LocalWriterState& w = writer(s);
     s.platform.video().at(w.row, w.column) = Cell{byte, w.attribute};
-    w.cellOffset += 2;
     if (++w.column > w.windowRight) {
         w.column = w.windowLeft;
         lineFeed(s);
-        placeCursor(s);
-    } else {
-        updateDisplayCursor(s);
     }
+    placeCursor(s);
 }
 
 void ordinaryByte(Session& s, std::uint8_t byte) {
@@ -303,16 +286,22 @@ void scrollWindow(Session& s) {
     s.platform.video().scrollUp(w.windowTop, w.windowLeft, w.windowBottom, w.windowRight, 1, w.attribute);
 }
 
+// The display's cursor follows the writer only while it is shown.
 void placeCursor(Session& s) {
-    LocalWriterState& w = writer(s);
-    w.cellOffset = w.pageStart + (w.row - 1) * kBytesPerRow + (w.column - 1) * 2;
-    updateDisplayCursor(s);
+    const LocalWriterState& w = writer(s);
+    HardwareCursor& cursor = s.platform.video().cursor;
+    if (w.cursorVisible) {
+        cursor.row = w.row;
+        cursor.column = w.column;
+        cursor.visible = true;
+    } else {
+        cursor.visible = false;
+    }
 }
 
-void setWindow(Session& s, int page, int left, int top, int right, int bottom) {
+void setWindow(Session& s, int left, int top, int right, int bottom) {
     LocalWriterState& w = writer(s);
     const VideoMemory& video = s.platform.video();
-    w.pageStart = page == kShownPage ? video.biosPageStart : page * video.biosPageSize;
     const int columns = video.biosColumns;
     const int rows = video.biosRowsMinusOne + 1;
     if (left == kWholeScreen) {
@@ -343,16 +332,12 @@ void initLocalScreen(Session& s) {
         pos = comma + 1;
     }
     detectVideo(s);
-    w.crtPort = s.ctx.fixedCrtPort ? 0x3D4 : s.platform.video().biosCrtPort;
-    setWindow(s, kShownPage, 1, 1, 80, 24);
+    setWindow(s, 1, 1, 80, 24);
 }
 
-int detectVideo(Session& s) {
-    LocalWriterState& w = writer(s);
+void detectVideo(Session& s) {
     const VideoMemory& video = s.platform.video();
-    w.monochrome = (video.biosCrtPort & 0xFF) == 0xB4 || video.videoMode == 7;
-    w.segment = w.monochrome ? 0xB000 : 0xB800;
-    return w.segment;
+    writer(s).monochrome = (video.biosCrtPort & 0xFF) == 0xB4 || video.videoMode == 7;
 }
 
 void reportCursor(Session& s) {

@@ -14,14 +14,14 @@ void putLocalChar(Session& s, std::uint8_t byte);
 void clearWindow(Session& s);
 void scrollWindow(Session& s);
 void placeCursor(Session& s);
-// setWindow's page that stands for the page shown now, and its left edge
-// that asks for the whole screen (the other edges are then not read).
-inline constexpr int kShownPage = -1;
+// setWindow's left edge that asks for the whole screen (the other edges are
+// then not read).
 inline constexpr int kWholeScreen = -1;
 
-void setWindow(Session& s, int page, int left, int top, int right, int bottom);
+void setWindow(Session& s, int left, int top, int right, int bottom);
 void initLocalScreen(Session& s);
-int detectVideo(Session& s);
+// Sets the writer's monochrome flag from the BIOS's display port and video mode.
+void detectVideo(Session& s);
 void reportCursor(Session& s);
 
 }  // namespace ostlin

@@ -3,6 +3,8 @@
 // before the caller's next step.
 #include "term/serial_channel.h"
 
+#include "term/modern_terminal.h"
+
 namespace ostlin {
 
 namespace {
@@ -24,7 +26,11 @@ void serialFlush(Session& s) {
 
 void serialSend(Session& s, std::string_view bytes) {
     if (!channelUsable(s) || s.platform.serial().carrierLost()) return;
-    s.platform.serial().send(bytes);
+    if (s.term.profile == TerminalProfile::Modern) {
+        s.platform.serial().send(forModernTerminal(s.term.modernOutput, bytes));
+    } else {
+        s.platform.serial().send(bytes);
+    }
     checkCarrier(s);
 }
 

@@ -7,6 +7,7 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <system_error>
@@ -62,17 +63,22 @@ std::string consoleSocketPath(const std::string& moduleDir, int node) {
     const std::string canonical = canonicalDirectory(moduleDir);
     const std::string inModule = canonical + "/" + kSocketPrefix + std::to_string(node);
     if (fitsSocketAddress(inModule)) return inModule;
-    return kConsoleFallbackPrefix + std::to_string(::geteuid()) + "/" + directoryHash(canonical) + "." + std::to_string(node);
+    return consoleFallbackPath(moduleDir, node, ::geteuid());
 }
 
-std::map<int, std::string> consoleSocketsOf(const std::string& moduleDir) {
+std::string consoleFallbackPath(const std::string& moduleDir, int node, unsigned uid) {
+    return kConsoleFallbackPrefix + std::to_string(uid) + "/" + directoryHash(canonicalDirectory(moduleDir)) + "." +
+           std::to_string(node);
+}
+
+std::vector<ConsoleSocket> consoleSocketsOf(const std::string& moduleDir) {
     namespace fs = std::filesystem;
     const std::string canonical = canonicalDirectory(moduleDir);
-    std::map<int, std::string> found;
+    std::vector<ConsoleSocket> found;
     std::error_code error;
     for (const auto& entry : fs::directory_iterator(canonical, error)) {
         const int node = nodeOf(entry.path().filename().string(), kSocketPrefix);
-        if (node >= 0 && entry.is_socket(error)) found[node] = entry.path().string();
+        if (node >= 0 && entry.is_socket(error)) found.push_back({node, entry.path().string(), canonical});
     }
     const std::string hashed = directoryHash(canonical) + ".";
     for (const auto& dir : fs::directory_iterator("/tmp", error)) {
@@ -81,9 +87,10 @@ std::map<int, std::string> consoleSocketsOf(const std::string& moduleDir) {
         if (uid < 0 || !trustedFallback(dir.path(), static_cast<uid_t>(uid))) continue;
         for (const auto& entry : fs::directory_iterator(dir.path(), error)) {
             const int node = nodeOf(entry.path().filename().string(), hashed);
-            if (node >= 0 && entry.is_socket(error) && found.count(node) == 0) found[node] = entry.path().string();
+            if (node >= 0 && entry.is_socket(error)) found.push_back({node, entry.path().string(), canonical});
         }
     }
+    std::stable_sort(found.begin(), found.end(), [](const auto& a, const auto& b) { return a.node < b.node; });
     return found;
 }
 

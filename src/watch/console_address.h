@@ -3,8 +3,8 @@
 // /tmp/ostlin-console-<uid>/<hash of the module directory>.<node>.
 #pragma once
 
-#include <map>
 #include <string>
+#include <vector>
 
 namespace ostlin {
 
@@ -17,9 +17,20 @@ std::string canonicalDirectory(const std::string& dir);
 
 // The socket path a door of this user serves node `node` of `moduleDir` on.
 std::string consoleSocketPath(const std::string& moduleDir, int node);
+// The path in the fallback directory of user `uid`.
+std::string consoleFallbackPath(const std::string& moduleDir, int node, unsigned uid);
+
+// A socket that may serve a node of a module directory; whether the one
+// serving there is believed is for its client to check.
+struct ConsoleSocket {
+    int node = 0;
+    std::string path;
+    std::string moduleDir;  // canonical
+};
 
 // Every socket that may serve a node of `moduleDir`, by node: those in the
-// directory and those in the fallback directories of every user.
-std::map<int, std::string> consoleSocketsOf(const std::string& moduleDir);
+// directory, then those in the fallback directories of every user (another
+// user's among them, so one node may have several).
+std::vector<ConsoleSocket> consoleSocketsOf(const std::string& moduleDir);
 
 }  // namespace ostlin

@@ -1,6 +1,8 @@
 // A Unix-domain stream connection to a door's served console.
 #include "watch/console_client.h"
 
+#include "watch/console_trust.h"
+
 #include <poll.h>
 #include <sys/socket.h>
 #include <sys/un.h>
@@ -38,6 +40,19 @@ ConsoleConnection::Outcome ConsoleConnection::connect(const std::string& path, s
     return Outcome::Failed;
 }
 
+ConsoleConnection::Outcome ConsoleConnection::connect(const ConsoleSocket& socket, std::string& why) {
+    const Outcome outcome = connect(socket.path, why);
+    if (outcome != Outcome::Connected) return outcome;
+    ucred server{};
+    socklen_t length = sizeof server;
+    const bool known = ::getsockopt(fd_, SOL_SOCKET, SO_PEERCRED, &server, &length) == 0;
+    if (known && trustedServer(server.uid, socket)) return Outcome::Connected;
+    why = known ? "not trusted: served by uid " + std::to_string(server.uid) : "not trusted: its user cannot be told";
+    ::close(fd_);
+    fd_ = -1;
+    return Outcome::NotTrusted;
+}
+
 bool ConsoleConnection::send(FrameType type, std::string_view body) {
     const std::string frame = encodeFrame(type, body);
     std::string_view rest = frame;
@@ -63,10 +78,10 @@ bool ConsoleConnection::receive(int timeoutMs, int alsoWakeFd) {
     return !reader_.malformed();
 }
 
-std::optional<SessionFacts> querySessionFacts(const std::string& path, ConsoleConnection::Outcome& outcome,
+std::optional<SessionFacts> querySessionFacts(const ConsoleSocket& socket, ConsoleConnection::Outcome& outcome,
                                               std::string& why) {
     ConsoleConnection connection;
-    outcome = connection.connect(path, why);
+    outcome = connection.connect(socket, why);
     if (outcome != ConsoleConnection::Outcome::Connected) return std::nullopt;
     // A door that refuses us may have closed before the hello went out; its
     // refusal is still there to be read, so read on either way.

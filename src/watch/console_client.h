@@ -6,13 +6,14 @@
 #include <string>
 #include <string_view>
 
+#include "watch/console_address.h"
 #include "watch/console_protocol.h"
 
 namespace ostlin {
 
 class ConsoleConnection {
 public:
-    enum class Outcome { Connected, NoSession, NotAllowed, Failed };
+    enum class Outcome { Connected, NoSession, NotAllowed, NotTrusted, Failed };
 
     ConsoleConnection() = default;
     ~ConsoleConnection();
@@ -21,6 +22,9 @@ public:
 
     // NoSession when nothing answers there (a door that was killed left it).
     Outcome connect(const std::string& path, std::string& why);
+    // Connects and checks who serves there before anything is sent:
+    // NotTrusted (why names the user) closes the connection again.
+    Outcome connect(const ConsoleSocket& socket, std::string& why);
     bool send(FrameType type, std::string_view body);
     // Reads what has arrived, waiting up to `timeoutMs` (-1: no limit) or
     // until `alsoWakeFd` (a keyboard) becomes readable; false once the door
@@ -34,8 +38,8 @@ private:
 };
 
 // What the session on the socket publishes; none (with why) when it cannot
-// be asked.
-std::optional<SessionFacts> querySessionFacts(const std::string& path, ConsoleConnection::Outcome& outcome,
+// be asked or is not trusted.
+std::optional<SessionFacts> querySessionFacts(const ConsoleSocket& socket, ConsoleConnection::Outcome& outcome,
                                               std::string& why);
 
 }  // namespace ostlin

@@ -8,6 +8,7 @@
 
 #include <fcntl.h>
 #include <sys/epoll.h>
+#include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -16,6 +17,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <ctime>
 
 namespace ostlin {
 
@@ -62,6 +64,41 @@ bool prepareDirectory(const std::string& path) {
            (info.st_mode & 077) == 0;
 }
 
+// Held while a door takes a socket name in its directory, so that doors of
+// one directory take names one at a time and none finds another's socket
+// between its bind and its listen and takes it for a dead one. A lock the
+// filesystem cannot give (NFS has no flock on a directory) is done without.
+class NameLock {
+public:
+    explicit NameLock(const std::string& dir) : fd_(::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {
+        // Another door holds it for microseconds; one that holds it longer
+        // keeps this door's console unserved rather than its start waiting.
+        constexpr int kPatienceMs = 1000;
+        const std::int64_t giveUpAt = monotonicMs() + kPatienceMs;
+        while (fd_ >= 0 && ::flock(fd_, LOCK_EX | LOCK_NB) != 0) {
+            if (errno == EINTR) continue;
+            if (errno != EWOULDBLOCK) break;
+            if (monotonicMs() >= giveUpAt) {
+                held_ = false;
+                break;
+            }
+            constexpr timespec kRetryEvery{0, 5'000'000};
+            nanosleep(&kRetryEvery, nullptr);
+        }
+    }
+    ~NameLock() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    NameLock(const NameLock&) = delete;
+    NameLock& operator=(const NameLock&) = delete;
+    // False when another process kept it.
+    bool had() const { return held_; }
+
+private:
+    int fd_;
+    bool held_ = true;
+};
+
 bool mayAttach(int fd) {
     ucred peer{};
     socklen_t length = sizeof peer;
@@ -71,11 +108,17 @@ bool mayAttach(int fd) {
 
 }  // namespace
 
+// The name is removed only while it is still the socket this server made:
+// another door's socket there now is that door's, and stays. It goes before
+// the listener closes, so no door finds it unanswered and takes it meanwhile.
 ConsoleServer::~ConsoleServer() {
     for (auto& peer : peers_) ::close(peer->fd);
     if (listener_ >= 0) {
+        struct stat now {};
+        if (::lstat(path_.c_str(), &now) == 0 && now.st_dev == madeDevice_ && now.st_ino == madeInode_) {
+            ::unlink(path_.c_str());
+        }
         ::close(listener_);
-        ::unlink(path_.c_str());
     }
     if (epoll_ >= 0) ::close(epoll_);
 }
@@ -83,7 +126,8 @@ ConsoleServer::~ConsoleServer() {
 bool ConsoleServer::start(const std::string& path, const VideoMemory& video) {
     sockaddr_un address{};
     if (listener_ >= 0 || !fillAddress(path, address) || !prepareDirectory(path)) return false;
-    if (answers(address)) return false;
+    const NameLock lock(path.substr(0, path.rfind('/') + 1));
+    if (!lock.had() || answers(address)) return false;
     // Nothing answers: a socket left by a door that was killed. Anything
     // else of that name is not ours to remove.
     struct stat existing {};
@@ -97,7 +141,8 @@ bool ConsoleServer::start(const std::string& path, const VideoMemory& video) {
     const mode_t mask = ::umask(0177);
     const bool bound = ::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
     ::umask(mask);
-    if (!bound || ::listen(fd, 8) != 0) {
+    struct stat made {};
+    if (!bound || ::lstat(path.c_str(), &made) != 0 || ::listen(fd, 8) != 0) {
         if (bound) ::unlink(path.c_str());
         ::close(fd);
         return false;
@@ -115,6 +160,8 @@ bool ConsoleServer::start(const std::string& path, const VideoMemory& video) {
     }
     listener_ = fd;
     path_ = path;
+    madeDevice_ = made.st_dev;
+    madeInode_ = made.st_ino;
     video_ = &video;
     return true;
 }

@@ -4,6 +4,8 @@
 // door's own user and root are served.
 #pragma once
 
+#include <sys/types.h>
+
 #include <deque>
 #include <memory>
 #include <string>
@@ -22,7 +24,8 @@ public:
     ConsoleServer& operator=(const ConsoleServer&) = delete;
 
     // Listens at `path`, replacing a socket nothing answers on; false when a
-    // live session holds it or the socket cannot be made. `video` is the
+    // live session holds it or the socket cannot be made. Doors of one
+    // directory take their names one at a time. `video` is the
     // screen a new watcher is sent; it must outlive the server.
     bool start(const std::string& path, const VideoMemory& video);
     bool started() const { return listener_ >= 0; }
@@ -65,6 +68,9 @@ private:
     int listener_ = -1;
     int epoll_ = -1;
     std::string path_;
+    // The socket file this server made at path_, by device and inode.
+    dev_t madeDevice_ = 0;
+    ino_t madeInode_ = 0;
     const VideoMemory* video_ = nullptr;
     // The screen every watcher was last brought to; valid while one watches.
     VideoMemory sent_;

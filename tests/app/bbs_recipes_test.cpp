@@ -25,6 +25,7 @@
 #include "support/child_process.h"
 #include "support/host_fixture.h"
 #include "support/temp_dir.h"
+#include "support/terminal_pane.h"
 
 namespace ostlin::test {
 namespace {
@@ -87,42 +88,29 @@ struct Listener {
     ChildProcess process;
 };
 
-// The telnet client in a pty that plays the caller's terminal.
-struct TelnetCaller {
-    explicit TelnetCaller(int port) {
-        pid = forkpty(&terminal, nullptr, nullptr, nullptr);
-        if (pid == 0) {
-            const std::string target = std::to_string(port);
-            ::execlp("telnet", "telnet", "127.0.0.1", target.c_str(), static_cast<char*>(nullptr));
-            ::_exit(127);
-        }
-    }
-    ~TelnetCaller() {
-        ::kill(pid, SIGKILL);
-        ::waitpid(pid, nullptr, 0);
-        ::close(terminal);
-    }
-    int terminal = -1;
-    pid_t pid = -1;
-};
-
-// A whole visit by telnet: the terminal answers the position request, the
-// title comes, "q" leaves, and the door closes the connection. The door
-// does not ask this client for character mode, so it sends whole lines.
+// A whole visit by the real telnet client in a tmux pane, the caller's
+// terminal, which answers the position request itself: the door puts the
+// client in character mode, so one key without Enter enters the court, in
+// colour, and one more leaves.
 void visitByTelnet(int port, const TestHost& host) {
+    ASSERT_TRUE(haveTmux());
     ASSERT_TRUE(waitUntilListening(port));
-    TelnetCaller caller(port);
-    ASSERT_GE(caller.pid, 0);
-    std::string got;
-    ASSERT_TRUE(readUntil(caller.terminal, kAnsiProbe, got)) << got;
-    writeBytes(caller.terminal, kProbeAnswer + "\r");
-    ASSERT_TRUE(readUntil(caller.terminal, kTitlePrompt, got)) << got;
-    got += readUntilQuiet(caller.terminal);
-    EXPECT_NE(got.find("\x1b[1;24r\x1b[?6h"), std::string::npos) << "the terminal's answer was taken as ANSI";
-    writeBytes(caller.terminal, "q\r");
-    std::string rest;
-    EXPECT_TRUE(readUntil(caller.terminal, "Connection closed by foreign host.", rest)) << rest;
-    EXPECT_NE(rest.find(kFarewell), std::string::npos) << rest;
+    TmuxPane pane("telnet 127.0.0.1 " + std::to_string(port) + "; sleep 60", 80, 25);
+    const auto screen = [&] {
+        std::string text;
+        for (const std::string& row : pane.rows()) text += row + "\n";
+        return text;
+    };
+    ASSERT_TRUE(pane.waitFor(kTitlePrompt)) << screen();
+    pane.sendKeys("e");
+    ASSERT_TRUE(pane.waitFor("(M)arketplace")) << screen();
+    EXPECT_EQ(screen().find("Why don't you enter something that works?"), std::string::npos) << screen();
+    // The court's colours reached the terminal: its bright green letters.
+    EXPECT_NE(pane.tmux("capture-pane -p -e -t 0").find("\x1b[1m\x1b[32m"), std::string::npos);
+    pane.sendKeys("q");
+    ASSERT_TRUE(pane.waitFor("Connection closed by foreign host.")) << screen();
+    EXPECT_NE(screen().find(kFarewell), std::string::npos) << screen();
+    for (int i = 0; i < 100 && !host.playerWrittenBack(); ++i) ::usleep(100'000);
     EXPECT_TRUE(host.playerWrittenBack());
 }
 

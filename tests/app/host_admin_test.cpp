@@ -250,15 +250,15 @@ TEST(SessionLogTools, TheDoorsLineAndItsPrintedForm) {
     const RunResult door = runOstlin(host.commandLine(), host.paths().courtDir);
     EXPECT_EQ(door.exitStatus, 0) << door.output;
     const std::string log = readFile(host.courtFile("OSTLIN.LOG"));
-    const std::string tail = "\t1\tThorne\t0\terror\tLord PLAYER.DAT Corrupt!!!, Terminating...\n";
+    const std::string tail = "\t1\tThorne\t0\terror\tLord PLAYER.DAT Corrupt!!!, Terminating...\tlocal\n";
     ASSERT_TRUE(log.ends_with(tail)) << log;
     EXPECT_EQ(log.find('\n'), log.size() - 1) << log;
 
     const RunResult printed = runOstlinHost({"log", host.root()});
     EXPECT_EQ(printed.exitStatus, 0) << printed.output;
     const std::string stamp = log.substr(0, 19);
-    EXPECT_NE(printed.output.find("  " + stamp + "     1        0  Thorne                error: Lord PLAYER.DAT "
-                                  "Corrupt!!!, Terminating...\n"),
+    EXPECT_NE(printed.output.find("  " + stamp + "     1        0  Thorne                local     error: Lord "
+                                  "PLAYER.DAT Corrupt!!!, Terminating...\n"),
               std::string::npos)
         << printed.output;
 }

@@ -1,13 +1,15 @@
 // ostlin-host watch and who against the built door with a caller on a
 // socket and no local console: the watcher's pane in tmux is the session's
 // screen, its keys are local keys, and nobody but the door's user gets in.
+#include <grp.h>
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <sys/socket.h>
-#include <sys/un.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <filesystem>
@@ -41,8 +43,9 @@ SampleHostPaths remoteHost(const std::string& dir, int node = 1, int player = kT
 // The path of node's socket once the door serves it; "" after 10 s.
 std::string socketOf(const std::string& moduleDir, int node) {
     for (int i = 0; i < 200; ++i) {
-        const auto sockets = consoleSocketsOf(moduleDir);
-        if (const auto found = sockets.find(node); found != sockets.end()) return found->second;
+        for (const ConsoleSocket& socket : consoleSocketsOf(moduleDir)) {
+            if (socket.node == node) return socket.path;
+        }
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
     return {};
@@ -105,16 +108,6 @@ std::string paneDiffers(const TmuxPane& pane, const std::string& socket) {
     return difference;
 }
 
-bool paneShows(const TmuxPane& pane, const std::string& text) {
-    for (int i = 0; i < 100; ++i) {
-        for (const std::string& row : pane.rows()) {
-            if (row.find(text) != std::string::npos) return true;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
-    return false;
-}
-
 int minutesOnStatusLine(const VideoMemory& screen) {
     const std::string row = screen.rowText(25);
     const std::size_t at = row.find("TimeLeft:");
@@ -161,18 +154,18 @@ TEST(HostWatch, TheWatcherShowsAndSteersAHeadlessNode) {
         raised = minutesOnStatusLine(*sessionScreen(socket));
     }
     EXPECT_GE(raised, minutes + 4);
-    EXPECT_TRUE(paneShows(first, "TimeLeft: " + std::to_string(raised)));
+    EXPECT_TRUE(first.waitFor("TimeLeft: " + std::to_string(raised)));
 
     // Ctrl-] detaches; the caller plays on, the other watcher still sees it.
     first.sendKeys("C-]");
-    EXPECT_TRUE(paneShows(first, "detached from node 1; the session goes on"));
+    EXPECT_TRUE(first.waitFor("detached from node 1; the session goes on"));
     caller.send("Q");
     ASSERT_TRUE(caller.expect(kWish));
     EXPECT_EQ(paneDiffers(second, socket), "");
     caller.send("Q");
     ASSERT_TRUE(caller.expect("Returning to LORD..."));
     ASSERT_TRUE(caller.exitedCleanly());
-    EXPECT_TRUE(paneShows(second, "the session on node 1 has ended"));
+    EXPECT_TRUE(second.waitFor("the session on node 1 has ended"));
 
     // The time the watcher gave is in the drop file, and the socket is gone.
     const std::string drop = readFile(paths.dropFile);
@@ -254,6 +247,29 @@ TEST(HostWatch, AModuleDirectoryTooDeepForASocketAddressServesFromTheFallback) {
     EXPECT_FALSE(std::filesystem::exists(socket));
 }
 
+TEST(HostWatch, ASecondDoorOnTheNodeLeavesTheFirstsConsole) {
+    TempDir dir;
+    const SampleHostPaths paths = remoteHost(dir.path());
+    RunningDoor first(paths);
+    ASSERT_TRUE(first.started);
+    const std::string socket = socketOf(paths.courtDir, 1);
+    ASSERT_FALSE(socket.empty());
+    {
+        RunningDoor second(paths);
+        ASSERT_TRUE(second.started);
+        second.caller.send("Q");
+        ASSERT_TRUE(second.caller.expect("Returning to LORD..."));
+        ASSERT_TRUE(second.caller.exitedCleanly());
+    }
+    const auto screen = sessionScreen(socket);
+    ASSERT_TRUE(screen.has_value()) << "the first door's socket is gone";
+    EXPECT_NE(screen->rowText(25).find("TimeLeft:"), std::string::npos);
+    first.caller.send("Q");
+    ASSERT_TRUE(first.caller.expect("Returning to LORD..."));
+    ASSERT_TRUE(first.caller.exitedCleanly());
+    EXPECT_FALSE(std::filesystem::exists(socket));
+}
+
 // nobody, through setpriv: refused by the socket's mode, and refused by the
 // door's credential check when the mode is opened up.
 TEST(HostWatch, AnotherUserIsRefused) {
@@ -284,6 +300,129 @@ TEST(HostWatch, AnotherUserIsRefused) {
     // The door goes on for its own caller.
     door.caller.send("e");
     EXPECT_TRUE(door.caller.expect(kWish));
+}
+
+// Another local user (nobody, in a forked child) listening on the names a
+// door would use in that user's fallback directory, answering like a door.
+// Ends when the test closes `stop`; its exit status is how many bytes the
+// sysop's tools sent it (at most 100).
+class PlantedSessions {
+public:
+    PlantedSessions(const std::string& moduleDir, const std::vector<int>& nodes) {
+        for (int node : nodes) paths_.push_back(consoleFallbackPath(moduleDir, node, kNobody));
+        int ready[2];
+        if (::pipe(ready) != 0 || ::pipe(stop_) != 0) return;
+        child_.emplace([&] {
+            ::close(ready[0]);
+            ::close(stop_[1]);
+            return serve(ready[1]);
+        });
+        ::close(ready[1]);
+        ::close(stop_[0]);
+        char answer = 0;
+        listening_ = ::read(ready[0], &answer, 1) == 1;
+        ::close(ready[0]);
+    }
+    ~PlantedSessions() { ::close(stop_[1]); }
+    bool listening() const { return listening_; }
+    // Stops it: the bytes it was sent.
+    int bytesReceived() {
+        ::close(stop_[1]);
+        stop_[1] = -1;
+        const RunResult result = child_->wait(10);
+        return result.exited ? result.exitStatus : -1;
+    }
+
+private:
+    static constexpr uid_t kNobody = 65534;
+
+    int serve(int ready) {
+        if (::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 || ::setuid(kNobody) != 0) return 101;
+        const std::string dir = paths_.front().substr(0, paths_.front().rfind('/'));
+        const bool made = ::mkdir(dir.c_str(), 0700) == 0;
+        std::vector<pollfd> fds{{stop_[0], POLLIN, 0}};
+        for (const std::string& path : paths_) {
+            const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+            sockaddr_un address{};
+            address.sun_family = AF_UNIX;
+            path.copy(address.sun_path, sizeof address.sun_path - 1);
+            ::unlink(path.c_str());
+            if (::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || ::listen(fd, 8) != 0) {
+                return 102;
+            }
+            fds.push_back({fd, POLLIN, 0});
+        }
+        (void)!::write(ready, "r", 1);
+        const SessionFacts fake{"", 1, "Mallory", 60, "2026-12-24 00:00:00", "fd:3"};
+        const std::string answer = encodeFrame(FrameType::Facts, encodeFacts(fake));
+        long received = 0;
+        for (bool running = true; running && ::poll(fds.data(), fds.size(), 30'000) > 0;) {
+            const std::size_t listeners = paths_.size() + 1;
+            for (std::size_t i = 0; i < fds.size() && running; ++i) {
+                if (fds[i].revents == 0) continue;
+                char buffer[4096];
+                if (i == 0) {
+                    running = false;
+                } else if (i < listeners) {
+                    const int peer = ::accept(fds[i].fd, nullptr, nullptr);
+                    (void)!::send(peer, answer.data(), answer.size(), MSG_NOSIGNAL);
+                    fds.push_back({peer, POLLIN, 0});
+                } else if (const ssize_t n = ::recv(fds[i].fd, buffer, sizeof buffer, 0); n > 0) {
+                    received += n;
+                } else {
+                    fds[i].fd = -1;  // poll skips it from now on
+                }
+            }
+        }
+        for (const std::string& path : paths_) ::unlink(path.c_str());
+        if (made) ::rmdir(dir.c_str());
+        return static_cast<int>(std::min(received, 100L));
+    }
+
+    std::vector<std::string> paths_;
+    int stop_[2] = {-1, -1};
+    std::optional<ChildProcess> child_;
+    bool listening_ = false;
+};
+
+// Both the real door and the planted sockets in fallback directories, so
+// the door's own directory does not decide which is found first.
+TEST(HostWatch, AnotherUsersPlantedSocketIsNotTrustedAndIsSentNothing) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root, to plant as another user";
+    TempDir dir;
+    const std::string deep = dir.path() + "/" + std::string(60, 'd') + "/" + std::string(60, 'e');
+    const SampleHostPaths paths = remoteHost(deep);
+    RunningDoor door(paths);
+    ASSERT_TRUE(door.started) << door.caller.received();
+    const std::string socket = socketOf(paths.courtDir, 1);
+    ASSERT_EQ(socket, consoleSocketPath(paths.courtDir, 1));
+    PlantedSessions planted(paths.courtDir, {1, 2});
+    ASSERT_TRUE(planted.listening());
+
+    const RunResult who = runOstlinHost({"who", paths.courtDir});
+    EXPECT_EQ(who.exitStatus, 0) << who.output;
+    EXPECT_TRUE(std::regex_search(who.output, std::regex("\n1 +Thorne +(59|60) "))) << who.output;
+    for (const char* node : {"1", "2"}) {
+        EXPECT_TRUE(std::regex_search(who.output,
+                                      std::regex("\n" + std::string(node) + " +\\(not trusted: served by uid 65534\\)\n")))
+            << who.output;
+    }
+    EXPECT_EQ(who.output.find("Mallory"), std::string::npos) << who.output;
+
+    const RunResult refused = runOstlinHost({"watch", paths.courtDir, "2"});
+    EXPECT_EQ(refused.exitStatus, 1) << refused.output;
+    EXPECT_NE(refused.output.find("node 2: not trusted: served by uid 65534; nothing was sent to it"), std::string::npos)
+        << refused.output;
+    if (haveTmux()) {
+        TmuxPane pane(watchCommand(paths.courtDir, 1), 80, 25);
+        EXPECT_EQ(paneDiffers(pane, socket), "");
+        pane.sendKeys("C-]");
+        EXPECT_TRUE(pane.waitFor("detached from node 1; the session goes on"));
+    }
+    EXPECT_EQ(planted.bytesReceived(), 0);
+    door.caller.send("Q");
+    ASSERT_TRUE(door.caller.expect("Returning to LORD..."));
+    EXPECT_TRUE(door.caller.exitedCleanly());
 }
 
 // A raw connection to the socket, for watchers that misbehave.

@@ -43,15 +43,15 @@ TEST(SessionLog, EachWayOutAppendsOneLineSayingHowItEnded) {
         std::vector<std::string> ending;  // the fields after the minutes
         int minutes;
     } cases[] = {
-        {"quit", [](TestHost&, CourtRun& r) { r.keys("Q", 150'000); }, {"quit"}, 2},
-        {"F3", [](TestHost&, CourtRun& r) { r.platform.functionKey(kF3, 70'000); }, {"F3"}, 1},
-        {"F4", [](TestHost&, CourtRun& r) { r.platform.functionKey(kF4, 5000); }, {"F4"}, 0},
-        {"carrier", [](TestHost&, CourtRun& r) { r.keys("E").platform.hangUp(5000); }, {"carrier lost"}, 0},
-        {"time", [](TestHost& h, CourtRun&) { writeDrop(h, 3); }, {"time expired"}, 1},
-        {"idle", [](TestHost&, CourtRun& r) { r.keys("E"); }, {"keyboard time-out"}, 3},
+        {"quit", [](TestHost&, CourtRun& r) { r.keys("Q", 150'000); }, {"quit", "bbs"}, 2},
+        {"F3", [](TestHost&, CourtRun& r) { r.platform.functionKey(kF3, 70'000); }, {"F3", "bbs"}, 1},
+        {"F4", [](TestHost&, CourtRun& r) { r.platform.functionKey(kF4, 5000); }, {"F4", "bbs"}, 0},
+        {"carrier", [](TestHost&, CourtRun& r) { r.keys("E").platform.hangUp(5000); }, {"carrier lost", "bbs"}, 0},
+        {"time", [](TestHost& h, CourtRun&) { writeDrop(h, 3); }, {"time expired", "bbs"}, 1},
+        {"idle", [](TestHost&, CourtRun& r) { r.keys("E"); }, {"keyboard time-out", "bbs"}, 3},
         {"error",
          [](TestHost& h, CourtRun&) { writeDrop(h, 60, "Someone Else"); },
-         {"error", "Lord PLAYER.DAT Corrupt!!!, Terminating..."},
+         {"error", "Lord PLAYER.DAT Corrupt!!!, Terminating...", "bbs"},
          0},
     };
     for (const auto& c : cases) {
@@ -72,6 +72,15 @@ TEST(SessionLog, EachWayOutAppendsOneLineSayingHowItEnded) {
     }
 }
 
+TEST(SessionLog, ASessionAtTheConsoleIsLoggedAsLocal) {
+    TestHost host(kPip, false);
+    CourtRun run(host);
+    run.keys("Q");
+    run.run();
+    const std::string log = readFile(host.courtFile("OSTLIN.LOG"));
+    EXPECT_TRUE(log.ends_with("\tquit\tlocal\n")) << log;
+}
+
 TEST(SessionLog, LinesAreAppendedAndTheEndTimeIsTheClocks) {
     TestHost host(kPip);
     writeFile(host.courtFile("OSTLIN.LOG"), "an older line\n");
@@ -80,7 +89,7 @@ TEST(SessionLog, LinesAreAppendedAndTheEndTimeIsTheClocks) {
     run.run();
     const std::string log = readFile(host.courtFile("OSTLIN.LOG"));
     // The key 90 s after the first key wait: past midnight.
-    EXPECT_EQ(log, "an older line\n2027-01-01 00:00:30\t1\tPip\t1\tquit\n");
+    EXPECT_EQ(log, "an older line\n2027-01-01 00:00:30\t1\tPip\t1\tquit\tbbs\n");
 }
 
 // The log's place is a directory: the line is lost, the session is not, and
@@ -123,15 +132,19 @@ TEST(SessionLog, ControlBytesInANameCannotSplitTheLine) {
     CourtRun run(host);
     run.run();
     const std::string log = readFile(host.courtFile("OSTLIN.LOG"));
-    EXPECT_EQ(fieldsOf(log).size(), 6u) << log;
+    EXPECT_EQ(fieldsOf(log).size(), 7u) << log;
     EXPECT_NE(log.find("\tPi?p??X\t"), std::string::npos) << log;
 }
 
 // The tool's reader takes back what the door writes.
 TEST(SessionLog, TheReaderTakesBackEachLineTheDoorWrites) {
     const SessionLogEntry entries[] = {
-        {"2026-12-22 10:03:00", "1", "Pip", "3", "quit", ""},
-        {"2026-12-22 10:04:12", "12", "Thorne", "0", "error", "Lord PLAYER.DAT Corrupt!!!, Terminating..."},
+        {"2026-12-22 10:03:00", "1", "Pip", "3", "quit", "", "modern"},
+        {"2026-12-22 10:04:12", "12", "Thorne", "0", "error", "Lord PLAYER.DAT Corrupt!!!, Terminating...", "bbs"},
+        {"2026-12-22 10:05:00", "2", "Wren", "1", "error", "", "local"},
+        // Lines from before the terminal was logged.
+        {"2026-12-22 10:03:00", "1", "Pip", "3", "quit", "", ""},
+        {"2026-12-22 10:04:12", "12", "Thorne", "0", "error", "Lord PLAYER.DAT Corrupt!!!, Terminating...", ""},
     };
     for (const SessionLogEntry& e : entries) {
         const std::string line = formatSessionLogLine(e);

@@ -4,6 +4,7 @@
 
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "session/basic_text.h"
 #include "door/player_file.h"
@@ -242,6 +243,56 @@ TEST(GetKey, LostCarrierEndsTheWait) {
     EXPECT_FALSE(h.run([&] { getKey(h.s, key); }));
     EXPECT_EQ(h.endCode, SaveCode::WriteBack);
     EXPECT_NE(h.errorLog().find("Carrier Lost!!, Terminating..."), std::string::npos);
+}
+
+}  // namespace
+}  // namespace ostlin::test
+
+namespace ostlin::test {
+namespace {
+
+struct LateReportCase {
+    const char* what;
+    std::vector<std::string> arrivals;  // the caller's bytes, 100 ms apart
+    std::string key;
+};
+
+// A terminal's late answer to the start-up's position request comes during
+// a key wait, alone, split, or in one packet with the caller's key.
+TEST(GetKey, ACursorReportIsNoKey) {
+    const LateReportCase cases[] = {
+        {"alone, then the key", {"\x1b[24;80R", "q"}, "q"},
+        {"in one packet with the key", {"\x1b[24;80Rq"}, "q"},
+        {"behind the key", {"q\x1b[24;80R"}, "q"},
+        {"split over packets", {"\x1b[2", "4;8", "0R", "e"}, "e"},
+        {"absurd numbers", {"\x1b[99999999999;0000099999999R" "e"}, "e"},
+        {"two reports", {"\x1b[1;1R\x1b[24;80R", "y"}, "y"},
+        // What is no report stays what it always was: ESC is ignored and
+        // the bracket is a key.
+        {"a cursor key", {"\x1b[Aq"}, "["},
+        {"a report cut short by a key", {"\x1b[24;q"}, "["},
+    };
+    for (const LateReportCase& c : cases) {
+        SimSession t(false);
+        t.s.ctx.minutesLeft = 30;
+        for (const std::string& bytes : c.arrivals) t.platform.callerBytes(bytes, 100);
+        std::string key;
+        getKey(t.s, key);
+        EXPECT_EQ(key, c.key) << c.what;
+    }
+}
+
+// A report whose beginning was thrown away with the type-ahead is still
+// taken out when its end arrives during the wait.
+TEST(GetKey, AReportHalfThrownAwayWithTheTypeAheadIsNoKey) {
+    SimSession t(false);
+    t.s.ctx.minutesLeft = 30;
+    t.platform.simSerial().received = {'\x1b', '[', '2', '4'};
+    t.platform.callerBytes(";80R", 100);
+    t.platform.callerBytes("w", 100);
+    std::string key;
+    getKey(t.s, key);
+    EXPECT_EQ(key, "w");
 }
 
 }  // namespace

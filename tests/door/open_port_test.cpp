@@ -10,6 +10,8 @@
 #include "support/temp_dir.h"
 #include "term/local_writer.h"
 #include "door/open_port.h"
+#include "term/colour_text.h"
+#include "term/screen_control.h"
 #include "term/serial_channel.h"
 
 namespace ostlin {
@@ -158,7 +160,7 @@ TEST(SerialProbe, AnAnswerWithinTwoSecondsKeepsAnsi) {
         ASSERT_EQ(t.open(), std::nullopt);
         if (c.answer) t.platform.callerBytes(*c.answer, c.answerAfterMs);
         const std::int64_t start = t.platform.virtualClock().elapsedMs();
-        probeAnsi(t.s);
+        probeAnsi(t.s, ProfileSetting::LineDefault);
         EXPECT_EQ(t.platform.virtualClock().elapsedMs() - start, c.takesMs) << c.what;
         EXPECT_EQ(t.s.ctx.ansi, c.keepsAnsi ? 1 : 0) << c.what;
         if (c.keepsAnsi) {
@@ -186,7 +188,7 @@ TEST(SerialProbe, AKeyAtTheBannerKeepsAnAnsiCallersAnsi) {
             t.platform.localKey("x", keyAtMs);
             t.platform.callerBytes(test::kProbeAnswer, 300);
         }
-        probeAnsi(t.s);
+        probeAnsi(t.s, ProfileSetting::LineDefault);
         EXPECT_EQ(t.s.ctx.ansi, 1) << keyAtMs;
         EXPECT_EQ(t.platform.simConsole().keys, std::deque<std::string>{"x"}) << keyAtMs;
     }
@@ -197,9 +199,92 @@ TEST(SerialProbe, NeverSwitchesAnsiOn) {
     t.s.ctx.ansi = 0;
     ASSERT_EQ(t.open(), std::nullopt);
     t.platform.callerBytes(test::kProbeAnswer, 100);
-    probeAnsi(t.s);
+    probeAnsi(t.s, ProfileSetting::LineDefault);
     EXPECT_EQ(t.s.ctx.ansi, 0);
     EXPECT_EQ(t.line().sent, "\x1b[6n\x1b[1;24r\x1b[?6h");
+}
+
+struct ProfileCase {
+    const char* what;
+    ProfileSetting setting;
+    CallerLine line;
+    std::optional<std::string> answer;  // in the first second
+    std::string probe;                  // what the probe sends first
+    TerminalProfile profile;
+    bool keepsAnsi;
+};
+
+const std::string kPlainProbe = "\x1b[6n";
+const std::string kUtf8Probe = "\r\xef\xbb\xbf\x1b[6n";
+
+TEST(SerialProbe, ChoosesTheTerminalProfile) {
+    using enum ProfileSetting;
+    const CallerLine bbsLine{};
+    const auto telnet = [](const char* type) { return CallerLine{true, type}; };
+    const auto B = TerminalProfile::Bbs, M = TerminalProfile::Modern;
+    const ProfileCase cases[] = {
+        {"behind a BBS: today's probe and bytes", LineDefault, bbsLine, "\x1b[24;1R", kPlainProbe, B, true},
+        {"an xterm on telnet", LineDefault, telnet("xterm-256color"), "\x1b[5;1R", kPlainProbe, M, true},
+        {"PuTTY's name in capitals", LineDefault, telnet("PUTTY"), "\x1b[5;1R", kPlainProbe, M, true},
+        {"tmux", LineDefault, telnet("tmux-256color"), "\x1b[5;1R", kPlainProbe, M, true},
+        {"a VT220", LineDefault, telnet("vt220"), "\x1b[5;1R", kPlainProbe, M, true},
+        {"the Linux console", LineDefault, telnet("LINUX"), "\x1b[5;1R", kPlainProbe, M, true},
+        {"a BBS terminal by name", LineDefault, telnet("ansi-bbs"), "\x1b[5;1R", kPlainProbe, B, true},
+        {"SyncTERM", LineDefault, telnet("syncterm"), "\x1b[5;1R", kPlainProbe, B, true},
+        {"unnamed, UTF-8 answer", LineDefault, telnet(""), "\x1b[5;1R", kUtf8Probe, M, true},
+        {"unnamed, UTF-8 terminal that shows the space", LineDefault, telnet(""), "\x1b[5;2R", kUtf8Probe, M, true},
+        {"unnamed, CP437 answer", LineDefault, telnet(""), "\x1b[5;4R", kUtf8Probe, B, true},
+        {"unknown name, absurd column", LineDefault, telnet("dumb"), "\x1b[5;0R", kUtf8Probe, B, true},
+        {"unnamed, answer without a report", LineDefault, telnet(""), "\x1b", kUtf8Probe, B, true},
+        {"unnamed, no answer", LineDefault, telnet(""), std::nullopt, kUtf8Probe, B, false},
+        {"named, no answer: ANSI stays", LineDefault, telnet("xterm"), std::nullopt, kPlainProbe, M, true},
+        {"modern forced behind a BBS", Modern, bbsLine, "\x1b[5;9R", kPlainProbe, M, true},
+        {"bbs forced on an xterm", Bbs, telnet("xterm"), "\x1b[5;1R", kPlainProbe, B, true},
+        {"auto asked for behind a BBS", Auto, bbsLine, "\x1b[5;1R", kUtf8Probe, M, true},
+    };
+    for (const ProfileCase& c : cases) {
+        Startup t;
+        ASSERT_EQ(t.open(), std::nullopt);
+        t.line().line = c.line;
+        if (c.answer) t.platform.callerBytes(*c.answer, 300);
+        probeAnsi(t.s, c.setting);
+        EXPECT_EQ(t.s.term.profile, c.profile) << c.what;
+        EXPECT_EQ(t.s.ctx.ansi, c.keepsAnsi ? 1 : 0) << c.what;
+        EXPECT_EQ(t.line().sent, c.probe + (c.keepsAnsi ? "\x1b[1;24r\x1b[?6h" : "")) << c.what;
+        EXPECT_EQ(t.platform.simConsole().tones.empty(), c.keepsAnsi) << c.what;
+    }
+}
+
+// Once modern, the caller's bytes are UTF-8 and a clear homes the cursor;
+// the local screen keeps the PC's bytes.
+TEST(SerialProbe, AModernCallerGetsUtf8AndAHomeAfterTheClear) {
+    Startup t;
+    ASSERT_EQ(t.open(), std::nullopt);
+    probeAnsi(t.s, ProfileSetting::Modern);
+    t.line().sent.clear();
+    clearScreen(t.s);
+    writeBoth(t.s, "\xc9\xcd\xbb");
+    EXPECT_EQ(t.line().sent, "\x1b[2J\x1b[H╔═╗");
+    EXPECT_EQ(t.platform.video().at(1, 1).ch, 0xc9);
+    EXPECT_EQ(t.platform.video().at(1, 3).ch, 0xbb);
+}
+
+TEST(SerialProbe, ASettingThatNamesNoProfileEndsTheStartUp) {
+    for (const char* value : {"bbs", "Modern", "AUTO", ""}) EXPECT_TRUE(parseProfileSetting(value)) << value;
+    for (const char* value : {"utf8", "bbs ", "moderne"}) EXPECT_FALSE(parseProfileSetting(value)) << value;
+    Startup t;
+    setenv("OSTLIN_TERMINAL", "utf-8\n", 1);
+    std::optional<SaveCode> ended;
+    try {
+        readProfileSetting(t.s);
+    } catch (const SessionEnded& end) {
+        ended = end.code;
+    }
+    unsetenv("OSTLIN_TERMINAL");
+    EXPECT_EQ(ended, SaveCode::Discard);
+    EXPECT_NE(t.errorLog().find("Invalid setting OSTLIN_TERMINAL=\"utf-8?\": expected bbs, modern or auto"),
+              std::string::npos)
+        << t.errorLog();
 }
 
 }  // namespace

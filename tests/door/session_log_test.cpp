@@ -49,7 +49,7 @@ TEST(SessionLogFile, WhateverStandsInTheLogsPlaceTheSessionEndsWellAndNothingEls
         const std::size_t playerSize = readFile(host.paths().playerFile).size();
         std::vector<std::string> environment;
         if (!host.paths().driveSetting.empty()) environment.push_back(host.paths().driveSetting);
-        DoorCaller caller(host.paths().courtDir, host.commandLine(), environment, c.wrapper);
+        DoorCaller caller(host.paths().courtDir, host.commandLine(), environment, DoorCaller::Line::Local, c.wrapper);
         EXPECT_TRUE(enterAndQuit(caller));
         EXPECT_TRUE(host.playerWrittenBack());
         EXPECT_TRUE(host.dropFileWrittenBack());

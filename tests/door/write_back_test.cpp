@@ -59,7 +59,7 @@ struct QuitHost {
     std::string visit(const std::string& path, const std::string& trace, const std::string& inject) {
         std::vector<std::string> environment;
         if (!host.paths().driveSetting.empty()) environment.push_back(host.paths().driveSetting);
-        DoorCaller caller(host.paths().courtDir, host.commandLine(), environment,
+        DoorCaller caller(host.paths().courtDir, host.commandLine(), environment, DoorCaller::Line::Local,
                           {"/usr/bin/strace", "-qq", "-o", "/dev/null", "-P", path, "-e", "trace=" + trace, "-e",
                            "inject=" + trace + ":" + inject});
         return buyGemsAndQuit(caller);

@@ -57,6 +57,30 @@ TEST(DosFileSystem, ResolvesComponentsCaseBlindPreferringExactMatch) {
     EXPECT_EQ(fs.resolve(".\\LORD\\..\\LORD\\PLAYER.DAT"), dir / "Lord/Player.dat");
 }
 
+// Two entries that differ only in case: the exact spelling wins, otherwise
+// the first in byte order ("Info.1" before "info.1"); asked again, the same.
+TEST(DosFileSystem, NamesDifferingOnlyInCaseResolveExactFirstThenInByteOrder) {
+    TempDir dir;
+    for (const char* sub : {"lord", "Lord"}) {
+        test::makeDirectory(dir / sub);
+        writeFile(dir / (std::string(sub) + "/info.1"), std::string(sub) + " lower");
+        writeFile(dir / (std::string(sub) + "/Info.1"), std::string(sub) + " mixed");
+    }
+    DosFileSystem fs(dir.path());
+    const std::pair<const char*, const char*> cases[] = {
+        {"LORD\\INFO.1", "Lord/Info.1"}, {"lord\\info.1", "lord/info.1"}, {"Lord\\info.1", "Lord/info.1"},
+        {"LoRd\\Info.1", "Lord/Info.1"}, {"lord\\INFO.1", "lord/Info.1"},
+    };
+    for (int round = 0; round < 2; ++round) {
+        for (const auto& [written, onDisk] : cases) {
+            EXPECT_EQ(fs.resolve(written), dir / onDisk) << written << " round " << round;
+            DosFile file;
+            file.open(fs, written, DosFile::kTextRead);
+            EXPECT_EQ(file.readLine(), readFile(dir / onDisk)) << written << " round " << round;
+        }
+    }
+}
+
 TEST(DosFileSystem, UpperCasedPosixPathFindsTheRealDirectory) {
     TempDir dir;
     test::makeDirectory(dir / "srv/bbs/lord");
@@ -278,6 +302,107 @@ TEST(DosFileSystem, RenameReplacesAndRemoveDeletes) {
     EXPECT_EQ(errorOf([&] { fs.remove("INFO.1"); }), 53);
     EXPECT_EQ(errorOf([&] { fs.rename("GONE", "INFO.1"); }), 53);
     EXPECT_EQ(errorOf([&] { (void)fs.fileLength("GONE"); }), 53);
+}
+
+// A session keeps what it has read of its directories; what another node or
+// the sysop changes meanwhile is seen at the next access all the same.
+TEST(DosFileSystem, ChangesMadeUnderTheSessionAreSeenAtTheNextAccess) {
+    struct Case {
+        const char* what;
+        std::function<void(const TempDir&)> change;
+        const char* dosPath;
+        const char* resolved;
+        const char* line;  // the file's first line, or nullptr when it is not there
+        int error;         // the open's DOS error when it is not there
+    };
+    const auto moveDir = [](const TempDir& dir, const char* from, const char* to) {
+        ASSERT_EQ(::rename((dir / from).c_str(), (dir / to).c_str()), 0);
+    };
+    const Case cases[] = {
+        {"a file made after the first lookup", [](const TempDir& d) { writeFile(d / "lord/node1.dat", "new"); },
+         "LORD\\NODE1.DAT", "lord/node1.dat", "new", 0},
+        {"a file removed", [](const TempDir& d) { ::unlink((d / "lord/info.1").c_str()); }, "LORD\\INFO.1",
+         "lord/INFO.1", nullptr, 53},
+        {"a file written again in other letters",
+         [](const TempDir& d) {
+             ::unlink((d / "lord/info.1").c_str());
+             writeFile(d / "lord/INFO.1", "again");
+         },
+         "LORD\\INFO.1", "lord/INFO.1", "again", 0},
+        {"the directory renamed in other letters", [&](const TempDir& d) { moveDir(d, "lord", "Lord"); },
+         "LORD\\INFO.1", "Lord/info.1", "one", 0},
+        {"the directory renamed away", [&](const TempDir& d) { moveDir(d, "lord", "lord.old"); }, "LORD\\INFO.1",
+         "LORD/INFO.1", nullptr, 76},
+        {"the directory replaced",
+         [&](const TempDir& d) {
+             moveDir(d, "lord", "lord.old");
+             test::makeDirectory(d / "Lord");
+             writeFile(d / "Lord/Info.1", "replaced");
+         },
+         "LORD\\INFO.1", "Lord/Info.1", "replaced", 0},
+        {"a directory on the way renamed", [&](const TempDir& d) { moveDir(d, "bbs", "BBS.1"); },
+         "BBS\\LORD\\INFO.1", "BBS/LORD/INFO.1", nullptr, 76},
+    };
+    for (const Case& c : cases) {
+        TempDir dir;
+        test::makeDirectory(dir / "lord");
+        writeFile(dir / "lord/info.1", "one");
+        test::makeDirectory(dir / "bbs/lord");
+        writeFile(dir / "bbs/lord/info.1", "one");
+        DosFileSystem fs(dir.path());
+        // Every name of the case looked up once, so the directories are read.
+        for (const char* known : {"LORD\\INFO.1", "LORD\\NODE1.DAT", "BBS\\LORD\\INFO.1"}) (void)fs.findFirst(known);
+        c.change(dir);
+
+        EXPECT_EQ(fs.findFirst(c.dosPath), c.line != nullptr) << c.what;
+        EXPECT_EQ(fs.resolve(c.dosPath), dir / c.resolved) << c.what;
+        DosFile file;
+        EXPECT_EQ(errorOf([&] { file.open(fs, c.dosPath, DosFile::kTextRead); }), c.error) << c.what;
+        if (c.line != nullptr && file.isOpen()) {
+            EXPECT_EQ(file.readLine(), c.line) << c.what;
+            EXPECT_EQ(fs.fileLength(c.dosPath), static_cast<std::int64_t>(std::string(c.line).size())) << c.what;
+        }
+    }
+}
+
+// A name the kept listing lacks is looked for on disk before it counts as new.
+TEST(DosFileSystem, ANameTheListingLacksReadsTheDirectoryAgain) {
+    TempDir dir;
+    test::makeDirectory(dir / "lord");
+    writeFile(dir / "lord/info.1", "one");
+    DosFileSystem fs(dir.path());
+    ASSERT_EQ(fs.resolve("LORD\\INFO.1"), dir / "lord/info.1");
+    writeFile(dir / "lord/Node1.dat", "new");
+    EXPECT_EQ(fs.resolve("LORD\\NODE1.DAT"), dir / "lord/Node1.dat");
+    test::makeDirectory(dir / "Court");
+    EXPECT_EQ(fs.resolve("COURT\\TALK.DAT"), dir / "Court/TALK.DAT");
+}
+
+// Files the session makes, renames and removes are found, or not, at once.
+TEST(DosFileSystem, FilesTheSessionMakesAndRenamesAreFoundByTheirNewNames) {
+    TempDir dir;
+    writeFile(dir / "talk.dat", "old board\r\n");
+    DosFileSystem fs(dir.path());
+    ASSERT_TRUE(fs.findFirst("TALK.DAT"));
+    EXPECT_FALSE(fs.findFirst("TALK.TMP"));
+    {
+        DosFile copy;
+        copy.open(fs, "TALK.TMP", DosFile::kTextWrite);
+        copy.writeLine("new board");
+    }
+    EXPECT_TRUE(fs.findFirst("talk.tmp"));
+    EXPECT_EQ(fs.resolve("talk.tmp"), dir / "TALK.TMP");
+
+    fs.rename("TALK.TMP", "TALK.DAT");
+    EXPECT_FALSE(fs.findFirst("TALK.TMP"));
+    EXPECT_EQ(fs.resolve("TALK.DAT"), dir / "talk.dat");
+    EXPECT_EQ(readFile(dir / "talk.dat"), "new board\r\n");
+    EXPECT_FALSE(test::pathExists(dir / "TALK.TMP"));
+
+    fs.remove("Talk.Dat");
+    EXPECT_FALSE(fs.findFirst("TALK.DAT"));
+    DosFile board;
+    EXPECT_EQ(errorOf([&] { board.open(fs, "TALK.DAT", DosFile::kTextRead); }), 53);
 }
 
 TEST(DosErrorFromErrno, MapsTheUsualFailures) {

@@ -21,11 +21,13 @@
 #include "platform/line_rate.h"
 #include "platform/serial_driver.h"
 #include "support/caller_line.h"
+#include "support/telnet_bytes.h"
 
 namespace ostlin {
 namespace {
 
-const std::string IAC = "\xff";
+using test::IAC;
+using test::kDoorOpening;
 
 void setCom1(const std::string& setting) { setenv("OSTLIN_COM1", setting.c_str(), 1); }
 
@@ -134,12 +136,14 @@ TEST(SerialDriver, InheritedTcpSocketSpeaksTelnetUnlessTold) {
     int fds[2];
     tcpPair(fds);
     {
+        // The caller on an inherited socket is the door's own: it opens the
+        // negotiation, and a client that answers nothing delays it a second.
         OpenedDriver d("fd:" + std::to_string(fds[0]));
         ASSERT_TRUE(d.opened);
-        // An inherited connection was negotiated by the BBS: nothing is sent first.
+        EXPECT_TRUE(d.driver->callerLine().ownTelnet);
         d.driver->send("a\xff" "b");
         d.driver->flush();
-        EXPECT_EQ(readAvailable(fds[1]), "a\xff\xff" "b");
+        EXPECT_EQ(readAvailable(fds[1]), kDoorOpening + "a\xff\xff" "b");
         writeAll(fds[1], "x" + IAC + "\xfd\x18" + "y\r\n" + IAC + IAC);
         EXPECT_EQ(drain(*d.driver, 4), "xy\r\xff");
         // The refusal of the unknown option goes back to the caller.
@@ -150,6 +154,7 @@ TEST(SerialDriver, InheritedTcpSocketSpeaksTelnetUnlessTold) {
     tcpPair(fds);
     OpenedDriver raw("fd:" + std::to_string(fds[0]) + ",raw");
     ASSERT_TRUE(raw.opened);
+    EXPECT_EQ(raw.driver->callerLine(), CallerLine{});
     raw.driver->send("a\xff");
     raw.driver->flush();
     EXPECT_EQ(readAvailable(fds[1]), "a\xff");
@@ -175,7 +180,7 @@ TEST(SerialDriver, ClosingLeavesTheHostsConnectionUsable) {
     d.driver->close();
     EXPECT_EQ(noDelay(), 0);  // and the host gets its own setting back
     EXPECT_EQ(fcntl(fds[0], F_GETFD), -1);  // the door's descriptor is closed
-    EXPECT_EQ(readAvailable(fds[1]), "door");
+    EXPECT_EQ(readAvailable(fds[1]), kDoorOpening + "door");
     writeAll(hostCopy, "host again");
     EXPECT_EQ(readAvailable(fds[1]), "host again");
     writeAll(fds[1], "caller");
@@ -190,6 +195,7 @@ TEST(SerialDriver, HangingUpShutsTheSocketDown) {
     const int hostCopy = ::dup(fds[0]);
     OpenedDriver d("fd:" + std::to_string(fds[0]));
     ASSERT_TRUE(d.opened);
+    EXPECT_EQ(readExactly(fds[1], kDoorOpening.size()), kDoorOpening);
     d.driver->setDtr(false);
     EXPECT_TRUE(endsWithin(fds[1]));  // the caller sees the end at once
     d.driver->send("after");                  // nothing more goes out
@@ -376,6 +382,15 @@ TEST(SerialDriver, ConnectReachesTheBbsPortRaw) {
     EXPECT_TRUE(endsWithin(bbs));  // the door's end closes after its output
     ::close(bbs);
 
+    // Told to speak telnet, the door negotiates; the line is still the BBS's.
+    OpenedDriver telnet(setting + ",telnet");
+    ASSERT_TRUE(telnet.opened) << telnet.driver->openFailure();
+    const int bbsTelnet = ::accept(listener, nullptr, nullptr);
+    EXPECT_EQ(readExactly(bbsTelnet, kDoorOpening.size()), kDoorOpening);
+    EXPECT_FALSE(telnet.driver->callerLine().ownTelnet);
+    telnet.driver->close();
+    ::close(bbsTelnet);
+
     // Nobody there: the open fails and says why.
     ::close(listener);
     OpenedDriver refused(setting);
@@ -383,7 +398,9 @@ TEST(SerialDriver, ConnectReachesTheBbsPortRaw) {
     EXPECT_NE(refused.driver->openFailure().find(setting), std::string::npos) << refused.driver->openFailure();
 }
 
-TEST(SerialDriver, ListenWaitsForOneTelnetCallerAndAsksForCharacterMode) {
+// The client answers the opening and names its terminal while the door's
+// open still waits: the open returns with the name.
+TEST(SerialDriver, ListenWaitsForOneTelnetCallerAndNegotiates) {
     const int port = test::freeLoopbackPort();
     const std::string setting = "listen:127.0.0.1:" + std::to_string(port);
     setCom1(setting);
@@ -391,20 +408,14 @@ TEST(SerialDriver, ListenWaitsForOneTelnetCallerAndAsksForCharacterMode) {
     EXPECT_EQ(driver->openNotice(1), "Waiting for a telnet caller on 127.0.0.1:" + std::to_string(port) + " ...");
 
     int caller = -1;
+    std::string opening, question;
     std::thread client([&] {
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_port = htons(static_cast<std::uint16_t>(port));
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        for (int i = 0; i < 500; ++i) {
-            const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-            if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0) {
-                caller = fd;
-                return;
-            }
-            ::close(fd);
-            ::usleep(10'000);
-        }
+        caller = test::connectLoopback(port);
+        if (caller < 0) return;
+        opening = readExactly(caller, kDoorOpening.size());
+        writeAll(caller, test::kClientAgrees);
+        question = readExactly(caller, test::kAskTerminalType.size());
+        writeAll(caller, test::terminalTypeIs("xterm-256color") + "a" + std::string("\r\0", 2) + "b\r\n");
     });
     int irq = 0;
     const bool opened = driver->open(1, irq, 8, 0, 38400, 0, false);
@@ -412,9 +423,9 @@ TEST(SerialDriver, ListenWaitsForOneTelnetCallerAndAsksForCharacterMode) {
     ASSERT_TRUE(opened) << driver->openFailure();
     ASSERT_GE(caller, 0);
     driver->watchCarrier(2);
-    EXPECT_EQ(readAvailable(caller), "\xff\xfb\x01\xff\xfb\x03\xff\xfb" + std::string(1, '\0') + "\xff\xfd" +
-                                         std::string(1, '\0'));
-    writeAll(caller, "\xff\xfd\x01\xff\xfd\x03" "a" + std::string("\r\0", 2) + "b\r\n");
+    EXPECT_EQ(opening, kDoorOpening);
+    EXPECT_EQ(question, test::kAskTerminalType);
+    EXPECT_EQ(driver->callerLine(), (CallerLine{true, "xterm-256color"}));
     EXPECT_EQ(drain(*driver, 4), "a\rb\r");
     driver->send("bye\r\n");
     writeAll(caller, "typed ahead");  // unread input must not turn the close into a reset

@@ -5,14 +5,12 @@
 #include <vector>
 
 #include "platform/telnet_channel.h"
+#include "support/telnet_bytes.h"
 
 namespace ostlin {
 namespace {
 
-const std::string IAC = "\xff";
-const std::string WILL = "\xfb", WONT = "\xfc", DO = "\xfd", DONT = "\xfe";
-const std::string SB = "\xfa", SE = "\xf0", NOP = "\xf1";
-const std::string ECHO_ = "\x01", SGA = "\x03", BINARY = std::string(1, '\0'), TTYPE = "\x18", NAWS = "\x1f";
+using namespace test;
 
 struct ReceiveCase {
     const char* what;
@@ -39,40 +37,94 @@ TEST(SerialTelnet, OnlyDataReachesTheGame) {
         {"an unterminated subnegotiation swallows what follows", {IAC + SB + TTYPE + "abc", "def"}, ""},
     };
     for (const ReceiveCase& c : cases) {
-        TelnetChannel channel(false);
+        TelnetChannel channel;
         std::string data;
         for (const std::string& read : c.reads) channel.receive(read, data);
         EXPECT_EQ(data, c.data) << c.what;
     }
 }
 
-TEST(SerialTelnet, ListeningDoorAsksForCharacterModeAndBinary) {
-    TelnetChannel channel(true);
-    EXPECT_EQ(channel.takeOutgoing(),
-              IAC + WILL + ECHO_ + IAC + WILL + SGA + IAC + WILL + BINARY + IAC + DO + BINARY);
-    // The client agreeing needs no answer; an option the door does not
-    // know is refused.
+TEST(SerialTelnet, OpeningAsksForCharacterModeBinaryTerminalTypeAndWindowSize) {
+    TelnetChannel channel;
+    EXPECT_EQ(channel.takeOutgoing(), kDoorOpening);
+    EXPECT_TRUE(channel.negotiating());
+    // Agreeing needs no answer but the question for the terminal type;
+    // the window size that follows is read and nothing reaches the game.
     std::string data;
-    channel.receive(IAC + DO + ECHO_ + IAC + DO + SGA + IAC + DO + BINARY + IAC + WILL + BINARY, data);
+    channel.receive(kClientAgrees + IAC + SB + NAWS + std::string("\0\x50\0\x18", 4) + IAC + SE, data);
+    EXPECT_EQ(channel.takeOutgoing(), kAskTerminalType);
+    EXPECT_TRUE(channel.negotiating());
+    channel.receive(terminalTypeIs("XTERM-256COLOR"), data);
+    EXPECT_FALSE(channel.negotiating());
+    EXPECT_EQ(channel.terminalType(), "XTERM-256COLOR");
+    EXPECT_EQ(data, "");
+    // Asked again, a client names the next type of its list: the first stays.
+    channel.receive(terminalTypeIs("VT100"), data);
+    EXPECT_EQ(channel.terminalType(), "XTERM-256COLOR");
     EXPECT_EQ(channel.takeOutgoing(), "");
-    channel.receive(IAC + WILL + TTYPE + IAC + DO + NAWS, data);
-    EXPECT_EQ(channel.takeOutgoing(), IAC + DONT + TTYPE + IAC + WONT + NAWS);
+}
+
+TEST(SerialTelnet, RefusalsAreTakenQuietly) {
+    TelnetChannel channel;
+    channel.takeOutgoing();
+    std::string data;
+    channel.receive(IAC + DONT + ECHO_ + IAC + DONT + SGA + IAC + DONT + BINARY + IAC + WONT + BINARY + IAC + WONT +
+                        TTYPE + IAC + WONT + NAWS,
+                    data);
+    EXPECT_EQ(channel.takeOutgoing(), "");
+    EXPECT_FALSE(channel.negotiating());
+    EXPECT_EQ(channel.terminalType(), "");
+    // An option the door does not know is refused.
+    channel.receive(IAC + WILL + "\x56" + IAC + DO + "\x56", data);
+    EXPECT_EQ(channel.takeOutgoing(), IAC + DONT + "\x56" + IAC + WONT + "\x56");
     EXPECT_EQ(data, "");
 }
 
-TEST(SerialTelnet, InheritedConnectionIsNotRenegotiated) {
-    TelnetChannel channel(false);
-    EXPECT_EQ(channel.takeOutgoing(), "");
+struct HostileCase {
+    const char* what;
+    std::string wire;
+    std::string type;  // the terminal type kept
+};
+
+TEST(SerialTelnet, HostileNegotiationIsIgnoredOrBounded) {
+    const HostileCase cases[] = {
+        {"a 10 kB terminal type", kClientAgrees + terminalTypeIs(std::string(10'000, 'x')), ""},
+        {"a type with control bytes", kClientAgrees + terminalTypeIs("xterm\x1b[2J"), ""},
+        {"an empty type", kClientAgrees + terminalTypeIs(""), ""},
+        {"a type nobody asked for", terminalTypeIs("xterm"), ""},
+        {"window sizes 0x0, 1x1, 65535x65535 and a short one",
+         IAC + WILL + NAWS + IAC + SB + NAWS + std::string(4, '\0') + IAC + SE + IAC + SB + NAWS +
+             std::string("\0\1\0\1", 4) + IAC + SE + IAC + SB + NAWS + "\xff\xff\xff\xff\xff\xff\xff\xff" + IAC +
+             SE + IAC + SB + NAWS + "\x01" + IAC + SE,
+         ""},
+        {"an option turned on and off over and over", [] {
+             std::string loop;
+             for (int i = 0; i < 1000; ++i) loop += IAC + WILL + TTYPE + IAC + WONT + TTYPE;
+             return loop;
+         }(), ""},
+    };
+    for (const HostileCase& c : cases) {
+        TelnetChannel channel;
+        channel.takeOutgoing();
+        std::string data;
+        channel.receive(c.wire, data);
+        channel.receive("ok", data);
+        EXPECT_EQ(data, "ok") << c.what;
+        EXPECT_EQ(channel.terminalType(), c.type) << c.what;
+        // An answer for each request received, the question for the type once.
+        EXPECT_LE(channel.takeOutgoing().size(), c.wire.size() + kAskTerminalType.size()) << c.what;
+    }
 }
 
 TEST(SerialTelnet, DoorBytesGoOutWithIacDoubled) {
-    TelnetChannel channel(false);
+    TelnetChannel channel;
+    channel.takeOutgoing();
     channel.send("a\xff" "b\r\n\x1b[0m\xff");
     EXPECT_EQ(channel.takeOutgoing(), "a\xff\xff" "b\r\n\x1b[0m\xff\xff");
 }
 
 TEST(SerialTelnet, LongSubnegotiationDoesNotGrowWithoutBound) {
-    TelnetChannel channel(false);
+    TelnetChannel channel;
     std::string data;
     channel.receive(IAC + SB + TTYPE, data);
     const std::string junk(64 * 1024, 'x');

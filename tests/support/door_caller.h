@@ -15,10 +15,15 @@ namespace ostlin::test {
 
 class DoorCaller {
 public:
+    // The caller's socket: a local one (a BBS that relays the caller, raw
+    // bytes), or a TCP connection (a caller from systemd or inetd, telnet).
+    enum class Line { Local, Tcp };
+
     // Starts `ostlin <commandLine>` in `courtDir` with a headless console,
     // under `wrapper` when one is given (see startOstlin).
     DoorCaller(const std::string& courtDir, const std::string& commandLine,
-               const std::vector<std::string>& environment = {}, const std::vector<std::string>& wrapper = {});
+               const std::vector<std::string>& environment = {}, Line line = Line::Local,
+               const std::vector<std::string>& wrapper = {});
     ~DoorCaller();
     DoorCaller(const DoorCaller&) = delete;
     DoorCaller& operator=(const DoorCaller&) = delete;

@@ -66,6 +66,7 @@ public:
     bool carrierLost() const override { return carrierLost_; }
     int pollFd() const override { return -1; }
     std::string describe() const override { return "simulated"; }
+    CallerLine callerLine() const override { return line; }
     std::string openFailure() const override { return failureText; }
     bool settingMalformed() const override { return malformedSetting; }
     std::string openNotice(int) const override { return noticeText; }
@@ -78,6 +79,7 @@ public:
     std::string failureText;     // what openFailure() reports
     bool malformedSetting = false;
     std::string noticeText;      // what openNotice() reports
+    CallerLine line;             // what callerLine() reports
     // When set, the carrier drops once this many bytes have been sent.
     std::int64_t dropAfterSentBytes = -1;
     // A caller who stops reading: the next flush takes this long on the

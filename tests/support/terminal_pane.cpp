@@ -1,8 +1,10 @@
 // UTF-8 rows of the cell buffer and shell commands for pane tests.
 #include "support/terminal_pane.h"
 
+#include <chrono>
 #include <cstdio>
 #include <memory>
+#include <thread>
 
 #include <unistd.h>
 
@@ -68,6 +70,16 @@ std::vector<std::string> TmuxPane::rows() const {
         rows.push_back(rtrim(pane.substr(start, end - start)));
     }
     return rows;
+}
+
+bool TmuxPane::waitFor(const std::string& text) const {
+    for (int i = 0; i < 100; ++i) {
+        for (const std::string& row : rows()) {
+            if (row.find(text) != std::string::npos) return true;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return false;
 }
 
 void TmuxPane::sendKeys(const std::string& keys) const { tmux("send-keys -t 0 " + keys); }

@@ -29,6 +29,8 @@ public:
 
     // The pane's rows, trailing blanks off.
     std::vector<std::string> rows() const;
+    // Waits up to ten seconds for a row that holds `text`.
+    bool waitFor(const std::string& text) const;
     // tmux send-keys with these arguments (key names or -l text).
     void sendKeys(const std::string& keys) const;
     // Any tmux command on this pane's server; its output.

@@ -113,7 +113,7 @@ TEST(Writer, MonochromeIgnoresColours) {
     SimSession t;
     t.platform.video().videoMode = 7;
     initLocalScreen(t.s);
-    EXPECT_EQ(t.s.term.writer.segment, 0xB000);
+    EXPECT_TRUE(t.s.term.writer.monochrome);
     localWrite(t.s, "\x1b[1;31;44m");
     EXPECT_EQ(t.s.term.writer.attribute, 0x0F);
 }
@@ -132,14 +132,14 @@ TEST(Writer, DisplayCursorFollowsOnlyWhileVisible) {
 TEST(Writer, SetWindowRejectsInvalidAndCoversTheWholeScreen) {
     SimSession t;
     localWrite(t.s, "\x1b[10;10H");
-    setWindow(t.s, kShownPage, 50, 1, 40, 24);  // right before left: ignored
+    setWindow(t.s, 50, 1, 40, 24);  // right before left: ignored
     const LocalWriterState& w = t.s.term.writer;
     EXPECT_EQ(w.windowRight, 80);
     EXPECT_EQ(w.windowBottom, 24);
     EXPECT_EQ(w.row, 1);
-    setWindow(t.s, kShownPage, 1, 1, 81, 24);  // past the screen: ignored
+    setWindow(t.s, 1, 1, 81, 24);  // past the screen: ignored
     EXPECT_EQ(w.windowRight, 80);
-    setWindow(t.s, kShownPage, kWholeScreen, 0, 0, 0);
+    setWindow(t.s, kWholeScreen, 0, 0, 0);
     EXPECT_EQ(w.windowBottom, 25);
     localWrite(t.s, "\x1b[25;1Hbottom");
     EXPECT_EQ(t.row(25), "bottom");
@@ -147,7 +147,7 @@ TEST(Writer, SetWindowRejectsInvalidAndCoversTheWholeScreen) {
 
 TEST(Writer, SmallWindowKeepsTextInside) {
     SimSession t;
-    setWindow(t.s, kShownPage, 11, 5, 20, 6);
+    setWindow(t.s, 11, 5, 20, 6);
     localWrite(t.s, "0123456789abcdefghijKLMN");
     EXPECT_EQ(t.row(5), std::string(10, ' ') + "abcdefghij");
     EXPECT_EQ(t.row(6), std::string(10, ' ') + "KLMN");

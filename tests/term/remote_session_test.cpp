@@ -24,6 +24,7 @@
 #include "support/caller_line.h"
 #include "support/host_fixture.h"
 #include "support/run_binary.h"
+#include "support/telnet_bytes.h"
 #include "support/pty_endpoints.h"
 
 namespace ostlin::test {
@@ -137,7 +138,7 @@ TEST(RemoteSession, CarrierLostDuringStartUpWritesThePlayerBack) {
         EXPECT_TRUE(host.playerWrittenBack()) << hangupSignal;
         EXPECT_TRUE(host.dropFileWrittenBack()) << hangupSignal;
         const std::string sessions = readFile(host.courtFile("OSTLIN.LOG"));
-        EXPECT_TRUE(sessions.ends_with("\t1\tThorne\t0\tcarrier lost\n")) << hangupSignal << ": " << sessions;
+        EXPECT_TRUE(sessions.ends_with("\t1\tThorne\t0\tcarrier lost\tbbs\n")) << hangupSignal << ": " << sessions;
         if (hangupSignal) ::close(fds[1]);
     }
 }
@@ -243,8 +244,6 @@ TEST(RemoteSession, OpeningFailuresEndWithoutWritingBack) {
     }
 }
 
-const std::string IAC = "\xff";
-
 TEST(RemoteSession, ScriptedTelnetCallerOnListen) {
     TestHost host(kThorne);
     host.ageHostFiles();
@@ -253,16 +252,23 @@ TEST(RemoteSession, ScriptedTelnetCallerOnListen) {
     const int caller = connectLoopback(port);
     ASSERT_GE(caller, 0);
     std::string got;
+    // Character mode, binary, the terminal type and the window size are
+    // asked for before anything else; this client will not name its type.
+    ASSERT_TRUE(readUntil(caller, kDoorOpening, got)) << got;
+    EXPECT_EQ(got, kDoorOpening);
+    writeBytes(caller, IAC + DO + ECHO_ + IAC + DO + SGA + IAC + DO + BINARY + IAC + WILL + BINARY + IAC + WONT +
+                           TTYPE + IAC + WONT + NAWS);
+    // Then the probe, which asks whether the terminal speaks UTF-8 too.
     ASSERT_TRUE(readUntil(caller, kAnsiProbe, got)) << got;
-    // Character mode and binary are asked for before anything else.
-    EXPECT_EQ(got, "\xff\xfb\x01\xff\xfb\x03\xff\xfb" + std::string(1, '\0') + "\xff\xfd" + std::string(1, '\0') +
-                       kAnsiProbe);
-    // The answer arrives with negotiation inside it.
-    writeBytes(caller, IAC + "\xfd\x01" + IAC + "\xfd\x03" + "\x1b" + IAC + "\xfb\x1f" + IAC + "\xfa\x1f" +
-                           std::string("\0\x50\0\x18", 4) + IAC + "\xf0" + "[24;" + IAC + IAC + "80R");
+    EXPECT_EQ(got, kDoorOpening + "\r\xef\xbb\xbf" + kAnsiProbe);
+    // The answer (a CP437 terminal: column 4) arrives with negotiation
+    // inside it.
+    writeBytes(caller, IAC + DO + ECHO_ + "\x1b" + IAC + WILL + NAWS + IAC + SB + NAWS + std::string("\0\x50\0\x18", 4) +
+                           IAC + SE + "[24;4R");
     got.clear();
     readPrompt(caller, kTitlePrompt, got);
-    EXPECT_TRUE(got.starts_with(IAC + "\xfe\x1f" + kRegionAndOrigin + kStartColour + kClear)) << got;
+    // The window size is welcome now; the screen is today's bytes.
+    EXPECT_TRUE(got.starts_with(IAC + DO + NAWS + kRegionAndOrigin + kStartColour + kClear + kClear)) << got;
     // Into the court, the stats, Enter as CR NUL, Enter as CR LF (not a
     // choice), a key behind IAC IAC, then quit.
     struct Step {

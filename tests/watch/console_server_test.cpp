@@ -3,8 +3,18 @@
 // malformed frame closes that watcher only, and a live socket is never taken.
 #include <gtest/gtest.h>
 
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <array>
+#include <atomic>
 #include <deque>
+#include <filesystem>
+#include <optional>
 #include <string>
+#include <thread>
 
 #include "support/temp_dir.h"
 #include "watch/console_client.h"
@@ -104,6 +114,59 @@ TEST_F(ServedScreen, ALiveSocketIsNeverTakenOver) {
     EXPECT_FALSE(second.start(dir / "CONSOLE.1", video));
     ConsoleConnection watcher;
     attach(watcher);
+}
+
+// True when a server answers at the path.
+bool answers(const std::string& path) {
+    ConsoleConnection connection;
+    std::string why;
+    return connection.connect(path, why) == ConsoleConnection::Outcome::Connected;
+}
+
+// Two doors of one node starting at the same moment, again and again: one
+// serves, the other goes unserved, and neither's end removes the socket of
+// the one that serves.
+TEST(ConsoleSocketName, TwoDoorsStartingTogetherLeaveTheLiveSocket) {
+    TempDir dir;
+    const std::string path = dir / "CONSOLE.1";
+    VideoMemory video;
+    for (int round = 0; round < 200; ++round) {
+        std::array<std::optional<ConsoleServer>, 2> doors;
+        std::array<bool, 2> served{};
+        std::atomic<int> ready = 0;
+        auto start = [&](int door) {
+            doors[door].emplace();
+            ++ready;
+            while (ready < 2) {
+            }
+            served[door] = doors[door]->start(path, video);
+        };
+        std::thread first(start, 0);
+        std::thread second(start, 1);
+        first.join();
+        second.join();
+        ASSERT_EQ(served[0] + served[1], 1) << "round " << round;
+        const int loser = served[0] ? 1 : 0;
+        doors[loser].reset();
+        ASSERT_TRUE(answers(path)) << "round " << round;
+        doors[1 - loser].reset();
+        ASSERT_FALSE(std::filesystem::exists(path)) << "round " << round;
+    }
+}
+
+// A door removes at its end only the socket it made: one that has since
+// taken the name (after the name was removed under it) stays.
+TEST(ConsoleSocketName, ADoorsEndLeavesASocketItDidNotMake) {
+    TempDir dir;
+    const std::string path = dir / "CONSOLE.1";
+    VideoMemory video;
+    std::optional<ConsoleServer> first(std::in_place);
+    ASSERT_TRUE(first->start(path, video));
+    ASSERT_EQ(::unlink(path.c_str()), 0);
+    ConsoleServer second;
+    ASSERT_TRUE(second.start(path, video));
+    first.reset();
+    EXPECT_TRUE(answers(path));
 }
 
 }  // namespace
