@@ -8,6 +8,7 @@
 
 #include "app/host_admin.h"
 #include "door/fatal_messages.h"
+#include "door/file_access.h"
 #include "door/kit_config.h"
 #include "door/node_files.h"
 #include "door/player_codec.h"
@@ -215,8 +216,8 @@ void checkNodeFile(Report& r, const DosFileSystem& fs, const std::string& lordDi
 
 // The error log's place: the error-log directory when ZIVIRU1.DAT marks it.
 void checkErrorLog(Report& r, const DosFileSystem& fs, const std::string& kitDir, const std::string& moduleDir) {
-    if (!kitDir.empty() && fs.findFirst(kitDir + "/ZIVIRU1.DAT")) {
-        r.info("error log", fs.resolve(kitDir + "/ZIVIRU.ERR"));
+    if (!kitDir.empty() && fs.findFirst(kitDir + "/" + std::string(kErrorLogMarker))) {
+        r.info("error log", fs.resolve(kitDir + "/" + std::string(kErrorLogFile)));
         if (!pathAccess(kitDir).writable) r.problem(kitDir + " is not writable by this user: errors go unlogged");
         return;
     }

@@ -41,7 +41,8 @@ void showRetryNotice(Session& s, int e) {
 
 void appendToErrorLog(Session& s, std::string_view message) {
     const std::string kitDir = rtrim(s.ctx.kitDir);
-    const std::string logPath = fileExists(s, kitDir + "ZIVIRU1.DAT") ? kitDir + "ZIVIRU.ERR" : "ZIVIRU.ERR";
+    const std::string logName(kErrorLogFile);
+    const std::string logPath = fileExists(s, kitDir + std::string(kErrorLogMarker)) ? kitDir + logName : logName;
     try {
         DosFile log;
         retryRefused(s, [&] { log.open(s.dos, logPath, DosFile::kTextAppend); });
