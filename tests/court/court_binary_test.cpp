@@ -137,7 +137,10 @@ TEST(CourtBinary, ACopyOfTheBoardThatCannotBeWrittenIsRemoved) {
     const SampleHostPaths& paths = host.paths();
     writeFile(paths.courtDir + "/TALK.DAT", "`%Pip:\r\nFirst!\r\n");
     const auto before = host.lordFiles();
-    DoorCaller caller(paths.courtDir, paths.commandLine, environmentOf(paths), DoorCaller::Line::Local,
+    // A sanitized door's leak check cannot stop a traced process.
+    std::vector<std::string> environment = environmentOf(paths);
+    environment.push_back("ASAN_OPTIONS=detect_leaks=0");
+    DoorCaller caller(paths.courtDir, paths.commandLine, environment, DoorCaller::Line::Local,
                       {"/usr/bin/strace", "-qq", "-o", "/dev/null", "-P", paths.courtDir + "/TALK.TMP", "-e",
                        "trace=write", "-e", "inject=write:error=EIO:when=2"});
     ASSERT_TRUE(caller.answerProbe());

@@ -57,7 +57,8 @@ struct QuitHost {
     }
     // Runs the visit with strace injecting `inject` into the syscalls on `path`.
     std::string visit(const std::string& path, const std::string& trace, const std::string& inject) {
-        std::vector<std::string> environment;
+        // A sanitized door's leak check cannot stop a traced process.
+        std::vector<std::string> environment{"ASAN_OPTIONS=detect_leaks=0"};
         if (!host.paths().driveSetting.empty()) environment.push_back(host.paths().driveSetting);
         DoorCaller caller(host.paths().courtDir, host.commandLine(), environment, DoorCaller::Line::Local,
                           {"/usr/bin/strace", "-qq", "-o", "/dev/null", "-P", path, "-e", "trace=" + trace, "-e",
