@@ -1,31 +1,50 @@
 #!/usr/bin/env bash
 # Installs the Debian packages a task needs, when they are missing:
-#   deps.sh demo      building the programs and playing the demo
-#   deps.sh package   building the Debian package
-#   deps.sh bench     building the benchmarks and counting system calls (bench/*.sh)
-#   deps.sh [test]    building everything and running every test (the default)
-# As root it runs apt-get itself; otherwise it prints the line to run.
+#   deps.sh demo          building the programs and playing the demo
+#   deps.sh package       building the Debian package
+#   deps.sh cross ARCH    cross-building it for ARCH (arm64, armhf)
+#   deps.sh qemu [ARCH]   running the programs under qemu-user (with ARCH,
+#                         the whole test suite built for ARCH)
+#   deps.sh bench         building the benchmarks and counting system calls (bench/*.sh)
+#   deps.sh [test]        building everything and running every test (the default)
+# As root it runs apt-get itself, waiting for another apt that holds the
+# dpkg lock; otherwise it prints the line to run.
 set -euo pipefail
 build=(build-essential cmake pkg-config libncurses-dev libtelnet-dev)
+package=("${build[@]}" dpkg-dev)
+foreign=""
 case "${1:-test}" in
   demo) packages=("${build[@]}") ;;
-  package) packages=("${build[@]}" dpkg-dev) ;;
+  package) packages=("${package[@]}" lintian) ;;
+  cross)
+    foreign=${2:?usage: deps.sh cross ARCH}
+    packages=("${package[@]}" "crossbuild-essential-$foreign" "libncurses-dev:$foreign" "libtelnet-dev:$foreign"
+              "libstdc++6:$foreign") ;;
+  qemu)
+    packages=(qemu-user)
+    [ -z "${2:-}" ] || { foreign=$2; packages+=("libgtest-dev:$foreign"); } ;;
   bench) packages=("${build[@]}" libgtest-dev libbenchmark-dev strace) ;;
-  test) packages=("${build[@]}" libgtest-dev googletest libbenchmark-dev clang libclang-rt-dev telnet tmux python3
-                  socat systemd groff-base man-db strace) ;;
-  *) echo "usage: deps.sh [demo|package|bench|test]" >&2; exit 2 ;;
+  test) packages=("${package[@]}" lintian git libgtest-dev googletest libbenchmark-dev clang libclang-rt-dev telnet
+                  tmux python3 socat systemd groff-base man-db strace) ;;
+  *) echo "usage: deps.sh [demo|package|cross ARCH|qemu [ARCH]|bench|test]" >&2; exit 2 ;;
 esac
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
 done
 [ ${#missing[@]} -eq 0 ] && exit 0
-if [ "$(id -u)" -eq 0 ]; then
-  export DEBIAN_FRONTEND=noninteractive
-  apt-get update -qq
-  apt-get install -y -qq "${missing[@]}"
-else
-  echo "Missing packages. Install them with:" >&2
-  echo "  sudo apt-get install ${missing[*]}" >&2
+added=""
+[ -z "$foreign" ] || dpkg --print-foreign-architectures | grep -qx "$foreign" || added="dpkg --add-architecture $foreign && "
+if [ "$(id -u)" -ne 0 ]; then
+  echo "Missing packages: ${missing[*]}. Install them with:" >&2
+  echo "  sudo sh -c '${added}apt-get update && apt-get install ${missing[*]}'" >&2
+  exit 1
+fi
+export DEBIAN_FRONTEND=noninteractive
+wait_lock=(-o DPkg::Lock::Timeout=600)
+[ -z "$added" ] || dpkg --add-architecture "$foreign"
+apt-get "${wait_lock[@]}" update -qq
+if ! apt-get "${wait_lock[@]}" install -y -qq "${missing[@]}"; then
+  echo "deps.sh: could not install: ${missing[*]}" >&2
   exit 1
 fi

@@ -18,12 +18,33 @@ for variant in release sanitize; do
   cmake -S . -B "$dir" "${flags[@]}" >/dev/null
   cmake --build "$dir" -j "$jobs"
   echo "== tests ($variant)"
-  (cd "$dir" && ctest --output-on-failure -j "$jobs")
+  # The install test builds its own unsanitized tree: once is enough.
+  skip=()
+  [ "$variant" = sanitize ] && skip=(-LE install)
+  (cd "$dir" && ctest --output-on-failure -j "$jobs" "${skip[@]}")
 done
 # The fuzz targets, built with clang, each run over its seed corpus for a few
 # seconds: a target that no longer builds or fails at once fails the run.
 echo "== fuzz targets"
 bash scripts/fuzz.sh "${OSTLIN_FUZZ_SECONDS:-5}"
+# The Debian packages: lintian-clean on this machine's architecture, arm64
+# and armhf, with their control fields right; then the arm64 programs,
+# unpacked from their package, play a whole session under qemu-user.
+echo "== packages"
+native=$(dpkg --print-architecture)
+for arch in "$native" arm64 armhf; do
+  deb=$(bash scripts/package.sh "$arch" | grep '\.deb$')
+  bash tests/app/package_test.sh "$deb" "$arch"
+done
+echo "== arm64 under qemu-user"
+if bash scripts/deps.sh qemu && command -v qemu-aarch64 >/dev/null; then
+  bash tests/app/install_test.sh deb "build-package-arm64/ostlin_2.0_arm64.deb" qemu-aarch64
+elif [ "${CI:-}" = true ]; then
+  echo "qemu-aarch64 is missing (qemu-user): the arm64 programs cannot be run, and CI fails without them" >&2
+  exit 1
+else
+  echo "qemu-aarch64 is missing (qemu-user): the arm64 programs were NOT run" >&2
+fi
 after=$(tree_state)
 if [ "$before" != "$after" ]; then
   echo "The test run left files in the source tree:" >&2

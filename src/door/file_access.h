@@ -12,8 +12,8 @@
 
 namespace ostlin {
 
-// The error log, and the file that marks the error-log directory as its place
-// (without it the log is in the current directory).
+// The error log, and the file that marks the error-log directory as its
+// place (its content is never read).
 inline constexpr std::string_view kErrorLogFile = "ZIVIRU.ERR";
 inline constexpr std::string_view kErrorLogMarker = "ZIVIRU1.DAT";
 

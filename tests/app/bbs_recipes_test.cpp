@@ -2,13 +2,16 @@
 // socket unit under systemd-socket-activate and the inetd line under socat,
 // each with the real telnet client as the caller; the wrapper's door
 // commands on stdio (through socat on a pty), connecting back to a port the
-// test opened, and on a socket handed over as a descriptor. Each recipe is
-// read from its file, with the example's paths swapped for a sample host's.
+// test opened, and on a socket handed over as a descriptor; ENiGMA's door
+// block in both its modes; and the node's start script, with a stand-in
+// for LORD that starts the module as LORD does. Each recipe is read from
+// its file, with the example's paths swapped for a sample host's.
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -24,6 +27,7 @@
 #include "support/caller_line.h"
 #include "support/child_process.h"
 #include "support/host_fixture.h"
+#include "support/run_binary.h"
 #include "support/temp_dir.h"
 #include "support/terminal_pane.h"
 
@@ -56,7 +60,7 @@ std::vector<std::string> linesStarting(const std::string& file, const std::strin
 // directory, node 1, and the port and descriptor the test chose.
 std::vector<std::string> localised(std::vector<std::string> words, const TestHost& host, int port = 0, int fd = 0) {
     for (std::string& w : words) {
-        if (w == "/usr/local/bin/ostlin-node") w = kExamples + "/ostlin-node";
+        if (w.starts_with("/usr/local/bin/")) w = kExamples + w.substr(14);
         if (w == "/srv/bbs/court") w = host.paths().courtDir;
         if (w == "{node}" || w == "%#") w = "1";
         if (const auto at = w.find("{srvPort}"); at != std::string::npos) w.replace(at, 9, std::to_string(port));
@@ -245,6 +249,137 @@ TEST(BbsRecipes, WrapperDoorCommandsServeTheirCallers) {
         const RunResult run = door.wait(30);
         EXPECT_TRUE(run.exited && run.exitStatus == 0);
     }
+}
+
+// A door entry of the ENiGMA block, as the BBS reads it.
+struct EnigmaDoor {
+    std::string io;
+    std::vector<std::string> command;      // cmd, then args
+    std::vector<std::string> environment;  // env, as NAME=VALUE
+};
+
+std::vector<std::string> tabFields(const std::string& line) {
+    std::vector<std::string> fields;
+    std::istringstream in(line);
+    for (std::string field; std::getline(in, field, '\t');) fields.push_back(field);
+    return fields;
+}
+
+// The ENiGMA block read as JSON once its comment lines are gone (HJSON
+// reads the same text as it is): per door a line of io, cmd and args and a
+// line of env settings, tab-separated.
+std::vector<EnigmaDoor> enigmaDoors() {
+    const std::string reader =
+        "import json, sys\n"
+        "text = ''.join(l for l in open(sys.argv[1]) if not l.lstrip().startswith('//'))\n"
+        "for entry in json.loads(text).values():\n"
+        "    c = entry['config']\n"
+        "    assert entry['module'] == 'abracadabra', entry\n"
+        "    print('\\t'.join([c['io'], c['cmd']] + c['args']))\n"
+        "    print('\\t'.join('%s=%s' % kv for kv in c.get('env', {}).items()))\n";
+    const RunResult run = runBinary("/usr/bin/python3", {"-c", reader, kExamples + "/enigma-door.hjson"}, "/");
+    EXPECT_TRUE(run.exited && run.exitStatus == 0) << run.output;
+    std::istringstream in(run.output);
+    std::vector<EnigmaDoor> doors;
+    for (std::string head, env; std::getline(in, head) && std::getline(in, env);) {
+        std::vector<std::string> fields = tabFields(head);
+        if (fields.size() < 2) continue;
+        doors.push_back({fields[0], {fields.begin() + 1, fields.end()}, tabFields(env)});
+    }
+    return doors;
+}
+
+TEST(BbsRecipes, EnigmaDoorBlockServesItsCallerInStdioAndSocketModes) {
+    const std::vector<EnigmaDoor> doors = enigmaDoors();
+    ASSERT_EQ(doors.size(), 2u);
+    {
+        SCOPED_TRACE("io: stdio: ENiGMA runs the door on a pty and relays the caller");
+        const EnigmaDoor& door = doors[0];
+        ASSERT_EQ(door.io, "stdio");
+        TestHost host(kThorne);
+        host.ageHostFiles();
+        const int port = freeLoopbackPort();
+        std::vector<std::string> environment = doorEnvironment();
+        environment.insert(environment.end(), door.environment.begin(), door.environment.end());
+        Listener bbs({"/usr/bin/socat",
+                      {"TCP-LISTEN:" + std::to_string(port) + ",bind=127.0.0.1,reuseaddr",
+                       "EXEC:" + socatCommand(localised(door.command, host)) + ",pty,raw,echo=0,setsid"},
+                      host.root(), environment, {}});
+        const int caller = connectLoopback(port);
+        ASSERT_GE(caller, 0);
+        visitRaw(caller, host);
+        ::close(caller);
+        EXPECT_TRUE(bbs.process.wait(30).exited);
+    }
+    {
+        SCOPED_TRACE("io: socket: the door connects back and runs on a pty nobody reads");
+        const EnigmaDoor& door = doors[1];
+        ASSERT_EQ(door.io, "socket");
+        EXPECT_EQ(door.environment, std::vector<std::string>{"OSTLIN_CONSOLE=none"});
+        TestHost host(kThorne);
+        host.ageHostFiles();
+        const int port = freeLoopbackPort();
+        const int listener = loopbackListener(port);
+        ASSERT_GE(listener, 0);
+        int terminal = -1;
+        int side = -1;
+        ASSERT_EQ(::openpty(&terminal, &side, nullptr, nullptr, nullptr), 0);
+        std::vector<std::string> environment = doorEnvironment();
+        environment.insert(environment.end(), door.environment.begin(), door.environment.end());
+        const std::vector<std::string> words = localised(door.command, host, port);
+        ChildProcess child({words[0], {words.begin() + 1, words.end()}, host.root(), environment,
+                            {{side, 0}, {side, 1}, {side, 2}}});
+        ::close(side);
+        const int line = acceptWithin(listener, 20'000);
+        ::close(listener);
+        ASSERT_GE(line, 0);
+        visitRaw(line, host);
+        ::close(line);
+        const RunResult run = child.wait(30);
+        EXPECT_TRUE(run.exited && run.exitStatus == 0);
+        ::close(terminal);
+    }
+}
+
+// A stand-in for LORD, as LORD_DIR's program: it starts the module as
+// LORD does (the drop file is the sample host's), then carries on.
+constexpr const char* kStandInLord =
+    "#!/bin/sh\n"
+    "ostlin \"/CP$COURT_DIR\" /N1\n"
+    "echo \"LORD carries on\" >lord-resumed\n";
+
+TEST(BbsRecipes, NodeStartScriptHandsLordsEnvironmentAndDescriptorsToTheModule) {
+    const auto commands = linesStarting("bbs-doors.txt", "    /usr/local/bin/lord-node ");
+    ASSERT_EQ(commands.size(), 3u);
+    const std::vector<std::string> words = wordsOf("/usr/local/bin/lord-node " + commands[2]);
+    ASSERT_EQ(words.size(), 3u);
+    ASSERT_EQ(words[1], "fd:%H");
+    TestHost host(kThorne);
+    host.ageHostFiles();
+    const std::string lord = host.paths().lordDir + "/lord";
+    writeFile(lord, kStandInLord);
+    ASSERT_EQ(::chmod(lord.c_str(), 0755), 0);
+    const int port = freeLoopbackPort();
+    const int listener = loopbackListener(port);
+    ASSERT_GE(listener, 0);
+    const int caller = connectLoopback(port);
+    const int handle = acceptWithin(listener, 20'000);
+    ::close(listener);
+    ASSERT_GE(handle, 0);
+    constexpr int kHandle = 5;
+    // The BBS's own arguments for LORD ("...") are the stand-in's none.
+    std::vector<std::string> command = localised({words[0], words[1]}, host, 0, kHandle);
+    std::vector<std::string> environment = doorEnvironment();
+    environment.push_back("LORD_DIR=" + host.paths().lordDir);
+    environment.push_back("COURT_DIR=" + host.paths().courtDir);
+    ChildProcess node({command[0], {command.begin() + 1, command.end()}, host.root(), environment,
+                       {{handle, kHandle}}});
+    ::close(handle);
+    visitRaw(caller, host);
+    ::close(caller);
+    const RunResult run = node.wait(30);
+    EXPECT_TRUE(run.exited && run.exitStatus == 0);
+    EXPECT_EQ(readFile(host.paths().lordDir + "/lord-resumed"), "LORD carries on\n");
 }
 
 }  // namespace

@@ -281,8 +281,9 @@ TEST(HostWatch, AnotherUserIsRefused) {
     ASSERT_TRUE(door.started);
     const std::string socket = socketOf(paths.courtDir, 1);
     ASSERT_FALSE(socket.empty());
+    const ProgramCopy program(OSTLIN_HOST_BINARY);
     const std::vector<std::string> asNobody = {"--reuid=nobody", "--regid=nogroup", "--clear-groups",
-                                               OSTLIN_HOST_BINARY};
+                                               program.path()};
     for (const mode_t mode : {0600, 0666}) {
         ::chmod(socket.c_str(), mode);
         std::vector<std::string> watch = asNobody;

@@ -2,8 +2,10 @@
 #include "support/run_binary.h"
 
 #include <poll.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <sstream>
 #include <stdexcept>
 
@@ -81,6 +83,14 @@ ChildProcess startDoor(const TestHost& host, const std::vector<std::string>& env
 
 RunResult runOstlinHost(const std::vector<std::string>& args, const std::string& cwd) {
     return runBinary(OSTLIN_HOST_BINARY, args, cwd);
+}
+
+ProgramCopy::ProgramCopy(const std::string& program)
+    : path_(dir_ / std::filesystem::path(program).filename().string()) {
+    std::filesystem::copy_file(program, path_);
+    if (::chmod(dir_.path().c_str(), 0755) != 0 || ::chmod(path_.c_str(), 0755) != 0) {
+        throw std::runtime_error("cannot open " + path_ + " to every user");
+    }
 }
 
 }  // namespace ostlin::test

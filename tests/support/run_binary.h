@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "support/child_process.h"
+#include "support/temp_dir.h"
 
 namespace ostlin::test {
 
@@ -33,5 +34,18 @@ ChildProcess startDoor(const TestHost& host, const std::vector<std::string>& env
 
 // The built ostlin-host.
 RunResult runOstlinHost(const std::vector<std::string>& args, const std::string& cwd = "/tmp");
+
+// A copy of a built program in a directory every user may enter, for a test
+// that runs it as another user: the build tree may lie in a checkout that
+// only its owner can enter (a 0700 home or mktemp -d).
+class ProgramCopy {
+public:
+    explicit ProgramCopy(const std::string& program);
+    const std::string& path() const { return path_; }
+
+private:
+    TempDir dir_;
+    std::string path_;
+};
 
 }  // namespace ostlin::test
