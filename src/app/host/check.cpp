@@ -53,7 +53,12 @@ private:
     int problems_ = 0;
 };
 
-std::string inQuotes(std::string_view text) { return "\"" + std::string(text) + "\""; }
+std::string inQuotes(std::string_view text) {
+    std::string quoted = "\"";
+    quoted += text;
+    quoted += '"';
+    return quoted;
+}
 
 // What the door does at a fault the check found.
 std::string doorStops(int e) { return ": the door stops with " + inQuotes(programErrorMessage(e)); }
