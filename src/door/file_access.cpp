@@ -8,6 +8,7 @@
 #include "session/basic_text.h"
 #include "door/fatal_messages.h"
 #include "door/session_exit.h"
+#include "door/session_guards.h"
 #include "term/colour_text.h"
 #include "term/local_writer.h"
 #include "term/serial_channel.h"
@@ -125,6 +126,9 @@ void failSession(Session& s, std::string_view message, SaveCode code) {
 void carrierLost(Session& s) {
     if (s.ctx.ending) return;
     s.outcome.ending = SessionEnding::CarrierLost;
+    // The minutes written back count the time up to the loss, a long stall
+    // of the caller's output included.
+    updateMinutesLeft(s);
     failSession(s, kCarrierLost, SaveCode::WriteBack);
 }
 
