@@ -156,6 +156,25 @@ TEST(InstallCheck, APlayerFileThisUserCannotReadIsAProblem) {
     EXPECT_EQ(problems[0], "  problem: " + host.paths().playerFile + " is not readable and writable by this user");
 }
 
+// The check quotes the door's own message: the door, run on the same host,
+// logs just that.
+TEST(InstallCheck, AMissingHostFileIsNamedByTheDoorsOwnMessage) {
+    for (const bool dropFile : {true, false}) {
+        SCOPED_TRACE(dropFile ? "drop file" : "node file");
+        TestHost host;
+        std::filesystem::remove(dropFile ? host.paths().dropFile : host.paths().nodeFile);
+        const RunResult check = runOstlinHost({"check", host.root()});
+        const std::vector<std::string> problems = problemLines(check.output);
+        ASSERT_EQ(problems.size(), 1u) << check.output;
+        const std::size_t quote = problems[0].find("the door ends with \"");
+        ASSERT_NE(quote, std::string::npos) << problems[0];
+        const std::string message = problems[0].substr(quote + 20, problems[0].size() - quote - 21);
+        EXPECT_EQ(runOstlin(host.commandLine(), host.paths().courtDir).exitStatus, 0);
+        ASSERT_FALSE(host.errorLogLines().empty());
+        EXPECT_EQ(host.errorLogLines().back().substr(19), message);
+    }
+}
+
 // Files that are not what they should be: each is named, and the check
 // neither waits on a FIFO nor holds a huge file.
 TEST(InstallCheck, HostileFilesAreProblemsNeverAHang) {

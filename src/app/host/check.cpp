@@ -203,13 +203,15 @@ std::int64_t playerRecords(const std::string& playerFile) {
     return playerRecordCount(fs.fileLength(playerFile));
 }
 
-void checkDropFile(Report& r, const DosFileSystem& fs, const std::string& lordDir, const std::string& playerFile,
-                   int node) {
+// `hostField` is line 1 of ZIVIRU.DAT as the door keeps it, which its
+// messages name the files by; `lordDir` the directory it names.
+void checkDropFile(Report& r, const DosFileSystem& fs, const std::string& hostField, const std::string& lordDir,
+                   const std::string& playerFile, int node) {
     const std::string name = dropFileName(node);
     const std::string path = fs.resolve(lordDir + "/" + name);
     if (!fileUsable(r, path, true,
-                    "no drop file " + name + " in " + lordDir + ": LORD writes it when a player on node " +
-                        std::to_string(node) + " enters; without it the door ends at once")) {
+                    "no drop file " + name + " in " + lordDir + " (LORD writes it when a player on node " +
+                        std::to_string(node) + " enters)" + doorEnds(notFoundMessage(hostField + name)))) {
         return;
     }
     if (!pathAccess(lordDir).writable) {
@@ -264,10 +266,14 @@ void checkDropFile(Report& r, const DosFileSystem& fs, const std::string& lordDi
     }
 }
 
-void checkNodeFile(Report& r, const DosFileSystem& fs, const std::string& lordDir, int node) {
+void checkNodeFile(Report& r, const DosFileSystem& fs, const std::string& hostField, const std::string& lordDir,
+                   int node) {
     const std::string name = nodeFileName(node);
     const std::string path = fs.resolve(lordDir + "/" + name);
-    if (!fileUsable(r, path, false, "no node data file " + name + " in " + lordDir + ": the door ends at once")) return;
+    if (!fileUsable(r, path, false,
+                    "no node data file " + name + " in " + lordDir + doorEnds(notFoundMessage(hostField + name)))) {
+        return;
+    }
     // Every line, as the door reads them, one at a time: a long file is
     // read through, never held.
     DoorContext ctx;
@@ -384,8 +390,9 @@ int runCheck(const CommandValues& v) {
             playerFile = path;
             r.info("PLAYER.DAT", path + ", " + std::to_string(playerRecords(path)) + " record(s)");
         }
-        checkDropFile(r, fs, lordDir, playerFile, node);
-        checkNodeFile(r, fs, lordDir, node);
+        const std::string hostField = rtrim(kitDirectoryField((*config)[0]));
+        checkDropFile(r, fs, hostField, lordDir, playerFile, node);
+        checkNodeFile(r, fs, hostField, lordDir, node);
     }
     checkErrorLog(r, fs, kitDir, moduleDir);
     for (const std::string_view name : {kDayFile, kBoardFile, kSessionLogFile}) {
