@@ -28,7 +28,9 @@ using namespace ostlin;
 class SpinningPlatform : public PosixPlatform {
 public:
     using PosixPlatform::PosixPlatform;
-    void waitForInput(std::chrono::milliseconds) override { PosixPlatform::waitForInput(std::chrono::milliseconds(0)); }
+    InputReady waitForInput(std::chrono::milliseconds) override {
+        return PosixPlatform::waitForInput(std::chrono::milliseconds(0));
+    }
 };
 
 double threadCpuSeconds() {

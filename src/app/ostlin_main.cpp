@@ -38,6 +38,8 @@ constexpr std::string_view kUsage =
     "  OSTLIN_CONSOLE   the sysop's console: unset for this terminal, a terminal\n"
     "                   device (/dev/tty2), or none\n"
     "  OSTLIN_DRIVE_<L> the directory DOS drive <L>: stands for (unset: /)\n"
+    "  OSTLIN_STALL_SECONDS  seconds a caller may take none of the output\n"
+    "                   before the line counts as lost (unset: 120)\n"
     "\n"
     "Errors are appended to ZIVIRU.ERR in the error-log directory when it holds\n"
     "a file ZIVIRU1.DAT, otherwise in the current directory. The exit status is\n"

@@ -8,6 +8,9 @@
 #include <stdexcept>
 
 #include "session/basic_text.h"
+#include "door/file_access.h"
+#include "door/kit_config.h"
+#include "door/node_files.h"
 #include "door/player_codec.h"
 
 namespace ostlin {
@@ -173,12 +176,12 @@ SampleHostPaths writeSampleHost(const std::string& dir, const SampleHostOptions&
     p.courtDir = p.root + "/court";
     fs::create_directories(p.lordDir);
     fs::create_directories(p.courtDir);
-    p.playerFile = p.lordDir + "/PLAYER.DAT";
-    p.dropFile = p.lordDir + "/INFO." + trimStr(o.node);
-    p.nodeFile = p.lordDir + "/NODE" + trimStr(o.node) + ".DAT";
-    p.configFile = p.courtDir + "/ZIVIRU.DAT";
-    p.markerFile = p.courtDir + "/ZIVIRU1.DAT";
-    p.errorLog = p.courtDir + "/ZIVIRU.ERR";
+    p.playerFile = p.lordDir + "/" + std::string(kPlayerFile);
+    p.dropFile = p.lordDir + "/" + dropFileName(o.node);
+    p.nodeFile = p.lordDir + "/" + nodeFileName(o.node);
+    p.configFile = p.courtDir + "/" + std::string(kKitConfigFile);
+    p.markerFile = p.courtDir + "/" + std::string(kErrorLogMarker);
+    p.errorLog = p.courtDir + "/" + std::string(kErrorLogFile);
 
     std::string players;
     for (const PlayerSketch& sketch : kPlayers) {

@@ -8,6 +8,7 @@
 #include "session/basic_text.h"
 #include "door/fatal_messages.h"
 #include "door/session_exit.h"
+#include "door/session_guards.h"
 #include "term/colour_text.h"
 #include "term/local_writer.h"
 #include "term/serial_channel.h"
@@ -41,7 +42,9 @@ void showRetryNotice(Session& s, int e) {
 
 void appendToErrorLog(Session& s, std::string_view message) {
     const std::string kitDir = rtrim(s.ctx.kitDir);
-    const std::string logPath = fileExists(s, kitDir + "ZIVIRU1.DAT") ? kitDir + "ZIVIRU.ERR" : "ZIVIRU.ERR";
+    const std::string logPath = fileExists(s, kitDir + std::string(kErrorLogMarker))
+                                    ? kitDir + std::string(kErrorLogFile)
+                                    : std::string(kErrorLogFile);
     try {
         DosFile log;
         retryRefused(s, [&] { log.open(s.dos, logPath, DosFile::kTextAppend); });
@@ -123,6 +126,9 @@ void failSession(Session& s, std::string_view message, SaveCode code) {
 void carrierLost(Session& s) {
     if (s.ctx.ending) return;
     s.outcome.ending = SessionEnding::CarrierLost;
+    // The minutes written back count the time up to the loss, a long stall
+    // of the caller's output included.
+    updateMinutesLeft(s);
     failSession(s, kCarrierLost, SaveCode::WriteBack);
 }
 

@@ -12,6 +12,11 @@
 
 namespace ostlin {
 
+// The error log, and the file that marks the error-log directory as its
+// place (its content is never read).
+inline constexpr std::string_view kErrorLogFile = "ZIVIRU.ERR";
+inline constexpr std::string_view kErrorLogMarker = "ZIVIRU1.DAT";
+
 bool fileExists(Session& s, std::string_view path);
 
 // What the run-time error report decided for an error.

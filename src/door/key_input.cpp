@@ -39,10 +39,15 @@ std::chrono::milliseconds timeToNextPass(Session& s) {
     return std::chrono::milliseconds(std::max<std::int64_t>(msToNextMinute(s), 1));
 }
 
-// One key from the local keyboard or, failing that, one byte from the caller.
-std::string takeKey(Session& s) {
-    std::string key = s.platform.console().readKey();
-    if (key.empty() && callerKeyWaiting(s)) key = std::string(1, static_cast<char>(readCallerKey(s)));
+// One key from the local keyboard or, failing that, one byte from the
+// caller. Only the sources the last wait found ready are read; of the others
+// only what was already taken from them counts.
+std::string takeKey(Session& s, InputReady ready) {
+    Console& console = s.platform.console();
+    std::string key = ready.keyboard || console.keyBuffered() ? console.readKey() : std::string();
+    if (key.empty() && (ready.caller ? callerKeyWaiting(s) : callerKeyReceived(s))) {
+        key = std::string(1, static_cast<char>(readCallerKey(s)));
+    }
     return key;
 }
 
@@ -85,7 +90,10 @@ void operatorKey(Session& s, char last, int& idleReference) {
 
 // The polling passes of a key wait, until a key is accepted. A lost carrier
 // is acted on before the guards, so a caller who hung up is never timed out.
+// The first pass takes what has already been read; anything that arrives
+// ends the platform's one wait at once and is read in the pass after it.
 void waitForKey(Session& s, std::string& key, int idleReference) {
+    InputReady ready;
     for (;;) {
         checkLine(s);
         drawStatusLine(s);
@@ -93,9 +101,13 @@ void waitForKey(Session& s, std::string& key, int idleReference) {
         announceMinutesLeft(s);
         if (s.ctx.minutesLeft < kMinMinutes) guardExit(s, GuardReason::TimeExpired);
         if (s.ctx.minutesLeft <= idleReference - kIdleMinutes) guardExit(s, GuardReason::KeyboardTimeOut);
-        key = takeKey(s);
+        key = takeKey(s, ready);
+        ready = {};
         if (key.empty()) {
-            s.platform.waitForInput(timeToNextPass(s));
+            // Row 25 shows the minutes just counted before the door sleeps
+            // until the next change, as the next pass would have drawn them.
+            drawStatusLine(s);
+            ready = s.platform.waitForInput(timeToNextPass(s));
             continue;
         }
         const auto first = static_cast<unsigned char>(key[0]);

@@ -304,6 +304,15 @@ DosFile::~DosFile() {
 }
 
 void DosFile::open(const DosFileSystem& fs, std::string_view dosPath, int mode, int recordLength) {
+    openWith(fs, dosPath, mode, recordLength, false);
+}
+
+void DosFile::openRegular(const DosFileSystem& fs, std::string_view dosPath, int mode, int recordLength) {
+    openWith(fs, dosPath, mode, recordLength, true);
+}
+
+void DosFile::openWith(const DosFileSystem& fs, std::string_view dosPath, int mode, int recordLength,
+                       bool regularOnly) {
     close();
     int flags = 0;
     switch (mode) {
@@ -313,6 +322,9 @@ void DosFile::open(const DosFileSystem& fs, std::string_view dosPath, int mode, 
         case kTextAppend: flags = O_WRONLY | O_CREAT | O_APPEND; break;
         default: flags = O_RDWR | O_CREAT; break;
     }
+    // Non-blocking, an open of a FIFO returns at once instead of waiting for
+    // a writer; it is refused below.
+    if (regularOnly) flags |= O_NONBLOCK;
     int fd = -1;
     const DosFileSystem::HostAccess opened = fs.access(dosPath, [&](const std::string& path) {
         fd = ::open(path.c_str(), flags | O_CLOEXEC, 0666);
@@ -323,7 +335,7 @@ void DosFile::open(const DosFileSystem& fs, std::string_view dosPath, int mode, 
     fs.listings_.add(parentOf(opened.path), lastComponent(opened.path));
 
     struct stat st {};
-    if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+    if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode) || (regularOnly && !S_ISREG(st.st_mode))) {
         ::close(fd);
         throw DosError(75);
     }

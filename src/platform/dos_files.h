@@ -114,6 +114,10 @@ public:
     // exclusive lock is refused with 70. Records mode opens for reading and
     // writing (a read-only file is refused) and creates a missing file.
     void open(const DosFileSystem& fs, std::string_view dosPath, int mode, int recordLength = 128);
+    // The same for a file that must be a regular one, opened without waiting:
+    // a FIFO, device, socket or directory is refused with 75 and never blocks
+    // the caller (the sysop's tools on files they do not trust).
+    void openRegular(const DosFileSystem& fs, std::string_view dosPath, int mode, int recordLength = 128);
     bool isOpen() const { return fd_ >= 0; }
     void close();
 
@@ -139,6 +143,7 @@ public:
     void flushToDisk();
 
 private:
+    void openWith(const DosFileSystem& fs, std::string_view dosPath, int mode, int recordLength, bool regularOnly);
     bool fillBuffer();
     int fd_ = -1;
     int mode_ = 0;

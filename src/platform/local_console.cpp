@@ -106,6 +106,7 @@ public:
     }
 
     bool keyWaiting() override { return waitingKeys() > 0; }
+    bool keyBuffered() const override { return !pending_.empty(); }
 
     std::size_t waitingKeys() override {
         fill();

@@ -43,6 +43,9 @@ public:
     // code for function and cursor keys (F1..F4 are scan codes 59..62).
     virtual std::string readKey() = 0;
     virtual bool keyWaiting() = 0;
+    // A key already taken from the keyboard and not yet read: readKey()
+    // returns it without looking at the keyboard again.
+    virtual bool keyBuffered() const { return false; }
     // How many keys are waiting to be read.
     virtual std::size_t waitingKeys() = 0;
     virtual void tone(int hertz, int milliseconds) = 0;
@@ -79,6 +82,9 @@ public:
     // every wait, so output is never later than the next key wait.
     virtual void flush() {}
     virtual bool waiting() = 0;
+    // Like waiting(), but for bytes already received only: nothing is read
+    // from the line, and the carrier is watched as in waiting().
+    virtual bool received() { return waiting(); }
     virtual std::uint8_t read() = 0;
     virtual void setDtr(bool on) = 0;
     virtual void close() = 0;
@@ -87,9 +93,9 @@ public:
     virtual bool carrierLost() const = 0;
     // Descriptor to wait on for received bytes or a hangup, or -1.
     virtual int pollFd() const = 0;
-    // A line whose carrier can only be seen by asking (a modem's DCD) must be
-    // looked at every second even while nothing arrives.
-    virtual bool carrierNeedsPolling() const { return false; }
+    // Until the driver must look at the line again even while nothing
+    // arrives (a modem's DCD, output the caller has not yet taken), or -1.
+    virtual std::int64_t msToNextCheck() const { return -1; }
     // A short description of the endpoint for messages ("listen:127.0.0.1:2323").
     virtual std::string describe() const = 0;
     // After open: what the line told of the caller's terminal.
@@ -115,6 +121,12 @@ public:
     virtual double next() = 0;
 };
 
+// What a wait found: the sources that may have input to read now.
+struct InputReady {
+    bool keyboard = false;  // the console's keys (the watchers' too)
+    bool caller = false;    // the caller's line: bytes, a hangup or an error
+};
+
 // Everything the door needs of the machine. Files are reached through the
 // DOS file layer (dos_files.h), which works on real files in both the real and
 // the simulated platform.
@@ -127,9 +139,11 @@ public:
     virtual RandomSource& random() = 0;
     VideoMemory& video() { return video_; }
     // Blocks until a local key or caller input may be waiting, the caller
-    // hangs up, a stop is requested, or the timeout passes. Puts pending
-    // caller output on the line and presents the video memory first.
-    virtual void waitForInput(std::chrono::milliseconds timeout) = 0;
+    // hangs up, a stop is requested, or the timeout passes, in one wait on
+    // every source; returns at once when a key or caller byte has already
+    // been read. Puts pending caller output on the line and presents the
+    // video memory first. Says which sources to look at.
+    virtual InputReady waitForInput(std::chrono::milliseconds timeout) = 0;
     // A pause of whole seconds that a local key pressed during it ends early;
     // a key already waiting does not, and every key stays waiting.
     virtual void pause(int seconds) = 0;

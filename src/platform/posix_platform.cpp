@@ -4,7 +4,6 @@
 #include <sys/time.h>
 
 #include <algorithm>
-#include <array>
 #include <ctime>
 
 #include "platform/local_console.h"
@@ -44,25 +43,22 @@ PosixPlatform::PosixPlatform() : PosixPlatform(makeLocalConsole(), makeSerialDri
 
 bool PosixPlatform::stopRequested() { return stopSignalled(); }
 
-void PosixPlatform::pollInputs(int timeoutMs) {
+InputReady PosixPlatform::pollInputs(int timeoutMs) {
     // Every descriptor whose input ends a wait; -1 for one that is not there.
-    const std::array sources{console_->pollFd(), serial_->pollFd()};
-    std::array<pollfd, sources.size()> fds{};
-    nfds_t count = 0;
-    for (int fd : sources) {
-        if (fd >= 0) fds[count++] = pollfd{fd, POLLIN, 0};
-    }
-    ::poll(fds.data(), count, timeoutMs);
+    pollfd fds[] = {{console_->pollFd(), POLLIN, 0}, {serial_->pollFd(), POLLIN, 0}};
+    ::poll(fds, 2, timeoutMs);
+    return {fds[0].revents != 0, fds[1].revents != 0};
 }
 
-void PosixPlatform::waitForInput(std::chrono::milliseconds timeout) {
+InputReady PosixPlatform::waitForInput(std::chrono::milliseconds timeout) {
     serial_->flush();
     console_->present(video());
-    if (stopSignalled() || console_->keyWaiting() || serial_->waiting()) return;
-    constexpr long long kCarrierCheckMs = 1000;
+    if (stopSignalled()) return {};
+    const InputReady taken{console_->keyBuffered(), serial_->received()};
+    if (taken.keyboard || taken.caller) return taken;
     long long ms = timeout.count();
-    if (serial_->carrierNeedsPolling()) ms = std::min(ms, kCarrierCheckMs);
-    pollInputs(static_cast<int>(std::max(0LL, ms)));
+    if (const std::int64_t check = serial_->msToNextCheck(); check >= 0) ms = std::min<long long>(ms, check);
+    return pollInputs(static_cast<int>(std::max(0LL, ms)));
 }
 
 // Ends when a key arrives that was not already waiting at the start, or at a

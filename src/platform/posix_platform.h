@@ -34,13 +34,13 @@ public:
     Console& console() override { return *console_; }
     SerialDriver& serial() override { return *serial_; }
     RandomSource& random() override { return random_; }
-    void waitForInput(std::chrono::milliseconds timeout) override;
+    InputReady waitForInput(std::chrono::milliseconds timeout) override;
     void pause(int seconds) override;
     bool stopRequested() override;
 
 private:
     // Sleeps in poll() on the console's and the caller's descriptors.
-    void pollInputs(int timeoutMs);
+    InputReady pollInputs(int timeoutMs);
 
     SystemClock clock_;
     StandardRandom random_;

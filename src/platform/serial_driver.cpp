@@ -9,6 +9,7 @@
 #include <poll.h>
 #include <sys/ioctl.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -20,6 +21,7 @@
 
 #include "platform/line_rate.h"
 #include "platform/monotonic_clock.h"
+#include "platform/output_stall.h"
 #include "platform/serial_endpoint.h"
 #include "platform/stop_signals.h"
 #include "platform/telnet_channel.h"
@@ -28,9 +30,8 @@ namespace ostlin {
 
 namespace {
 
-// A caller whose line takes no byte of our output for this long is gone:
-// a peer that stopped reading, or an XOFF or CTS that never lifts.
-constexpr long long kSendStallMs = 120'000;
+// A modem's DCD is looked at this often while nothing else wakes the door.
+constexpr long long kCarrierCheckMs = 1000;
 
 std::optional<speed_t> speedFor(std::int32_t rate) {
     struct Entry {
@@ -70,6 +71,17 @@ bool isTcpSocket(int fd) {
     return address.ss_family == AF_INET || address.ss_family == AF_INET6;
 }
 
+// The request that tells how much of our output the line still holds
+// unsent: the send queue of a socket, the output queue of a tty, the bytes
+// in a pipe; 0 where nothing tells (a pty's slave reads 0 anyway, so there
+// the bytes the kernel accepts are the caller's progress).
+unsigned long unsentQueueRequest(int fd) {
+    if (isSocket(fd) || isatty(fd)) return TIOCOUTQ;  // SIOCOUTQ for a socket
+    struct stat info {};
+    if (fstat(fd, &info) == 0 && S_ISFIFO(info.st_mode)) return FIONREAD;
+    return 0;
+}
+
 std::string errnoText(int error) { return std::strerror(error); }
 
 // Turns a setting into text that is safe to put on one line of a log.
@@ -89,13 +101,14 @@ public:
     void send(std::string_view bytes) override;
     void flush() override;
     bool waiting() override;
+    bool received() override;
     std::uint8_t read() override;
     void setDtr(bool on) override;
     void close() override;
     bool isOpen() const override { return open_; }
     bool carrierLost() const override { return lost_; }
     int pollFd() const override { return open_ && !lost_ && !hungUp_ ? inFd_ : -1; }
-    bool carrierNeedsPolling() const override { return open_ && watching_ && modemLines_ && !lost_; }
+    std::int64_t msToNextCheck() const override;
     std::string describe() const override { return description_; }
     CallerLine callerLine() const override;
     std::string openFailure() const override { return failure_; }
@@ -121,6 +134,7 @@ private:
 
     void loseCarrier() { lost_ = true; }
     bool carrierGone();
+    void lookAtOutput();
     bool writeAll(std::string_view bytes);
     void receiveSome();
     void closeOwnSocket();
@@ -143,6 +157,9 @@ private:
     std::optional<termios> savedSettings_;
     int settingsFd_ = -1;
     long long dtrDroppedAtMs_ = -1;
+    OutputStall stall_;
+    unsigned long unsentQueue_ = 0;  // the ioctl that reads the line's unsent bytes
+    bool readsNonBlocking_ = false;  // a read of the input never blocks
     std::optional<TelnetChannel> telnet_;
     bool ownTelnet_ = false;
     std::string outbox_;  // sent but not yet on the line, in order
@@ -182,6 +199,14 @@ bool PosixSerialDriver::open(int port, int& irqResult, int, int, std::int32_t ra
         return fail("Invalid setting OSTLIN_COM" + std::to_string(port) + "=\"" + printable(setting) + "\": " + error);
     }
     description_ = endpoint->describe();
+    std::string stallSetting;
+    const std::optional<int> stallSeconds = stallLimitSetting(stallSetting);
+    if (!stallSeconds) {
+        malformed_ = true;
+        return fail("Invalid setting OSTLIN_STALL_SECONDS=\"" + printable(stallSetting) +
+                    "\": a whole number of seconds from 1 to " + std::to_string(kMaxStallSeconds));
+    }
+    stall_ = OutputStall(*stallSeconds * 1000LL);
     // A FOSSIL driver that cannot set the rate stays uninitialised.
     if (fossil && !fossilCanSet(rate)) {
         return fail("Serial port " + portName + " (" + description_ + "): rate " + std::to_string(rate) +
@@ -195,6 +220,8 @@ bool PosixSerialDriver::open(int port, int& irqResult, int, int, std::int32_t ra
     }
     if (socket_) keepNoDelay(isTcpSocket(inFd_));
     if (!socket_) makeWritesNonBlocking();
+    unsentQueue_ = unsentQueueRequest(outFd_);
+    readsNonBlocking_ = socket_ || (fcntl(inFd_, F_GETFL) & O_NONBLOCK) != 0;
     const bool telnet = endpoint->protocol == SerialEndpoint::Protocol::Telnet ||
                         (endpoint->protocol == SerialEndpoint::Protocol::Auto &&
                          (endpoint->kind == SerialEndpoint::Kind::Listen ||
@@ -455,34 +482,45 @@ bool PosixSerialDriver::carrierGone() {
         int lines = 0;
         if (ioctl(inFd_, TIOCMGET, &lines) == 0 && (lines & TIOCM_CAR) == 0) loseCarrier();
     }
+    if (!lost_ && stall_.lookDue(monotonicMs())) lookAtOutput();
     return lost_;
 }
 
+// A caller who has taken none of the pending output for the stall limit is
+// gone: a peer that stopped reading, or an XOFF or CTS that never lifts.
+void PosixSerialDriver::lookAtOutput() {
+    int queued = 0;
+    if (unsentQueue_ == 0 || ioctl(outFd_, unsentQueue_, &queued) != 0) queued = 0;
+    if (stall_.look(queued, !outbox_.empty(), monotonicMs())) loseCarrier();
+}
+
+std::int64_t PosixSerialDriver::msToNextCheck() const {
+    if (!open_ || !watching_ || lost_ || hungUp_) return -1;
+    const std::int64_t output = stall_.msToNextLook(monotonicMs());
+    if (!modemLines_) return output;
+    return output < 0 ? kCarrierCheckMs : std::min<std::int64_t>(output, kCarrierCheckMs);
+}
+
 // Everything or until the carrier is gone: partial writes continue where they
-// stopped, and a full buffer is waited out in poll(), but not for longer than
-// the stall limit without a byte going out.
+// stopped, and a full line is waited out in poll() while the caller keeps
+// taking what it holds.
 bool PosixSerialDriver::writeAll(std::string_view bytes) {
-    long long lastProgressMs = monotonicMs();
     while (!bytes.empty()) {
         if (carrierGone()) return false;
         const ssize_t n = socket_ ? ::send(outFd_, bytes.data(), bytes.size(), MSG_NOSIGNAL | MSG_DONTWAIT)
                                   : ::write(outFd_, bytes.data(), bytes.size());
         if (n > 0) {
             bytes.remove_prefix(static_cast<std::size_t>(n));
-            lastProgressMs = monotonicMs();
+            stall_.offered(static_cast<std::size_t>(n), monotonicMs());
             continue;
         }
         if (n < 0 && errno == EINTR) continue;
         if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-            const long long left = lastProgressMs + kSendStallMs - monotonicMs();
-            if (left <= 0) {
-                loseCarrier();
-                return false;
-            }
+            stall_.offered(0, monotonicMs());
             // A second at most, so a dropped DCD is seen while we wait.
+            const std::int64_t wait = std::min<std::int64_t>(stall_.msToNextLook(monotonicMs()), kCarrierCheckMs);
             pollfd p{outFd_, POLLOUT, 0};
-            if (::poll(&p, 1, static_cast<int>(std::min(left, 1000LL))) > 0 &&
-                (p.revents & (POLLERR | POLLHUP | POLLNVAL)) != 0) {
+            if (::poll(&p, 1, static_cast<int>(wait)) > 0 && (p.revents & (POLLERR | POLLHUP | POLLNVAL)) != 0) {
                 loseCarrier();
             }
             continue;
@@ -513,14 +551,16 @@ void PosixSerialDriver::flush() {
     outbox_.clear();
 }
 
-// Reads what has arrived, once; end of file, a reset or a hangup lose the
-// carrier.
+// Reads what has arrived, once (a blocking input is asked first); end of
+// file, a reset or a hangup lose the carrier.
 void PosixSerialDriver::receiveSome() {
-    pollfd p{inFd_, POLLIN, 0};
-    if (::poll(&p, 1, 0) <= 0) return;
-    if ((p.revents & POLLIN) == 0) {
-        if ((p.revents & (POLLERR | POLLHUP | POLLNVAL)) != 0) loseCarrier();
-        return;
+    if (!readsNonBlocking_) {
+        pollfd p{inFd_, POLLIN, 0};
+        if (::poll(&p, 1, 0) <= 0) return;
+        if ((p.revents & POLLIN) == 0) {
+            if ((p.revents & (POLLERR | POLLHUP | POLLNVAL)) != 0) loseCarrier();
+            return;
+        }
     }
     char buffer[4096];
     const ssize_t n = socket_ ? ::recv(inFd_, buffer, sizeof buffer, MSG_DONTWAIT) : ::read(inFd_, buffer, sizeof buffer);
@@ -550,6 +590,11 @@ bool PosixSerialDriver::waiting() {
     if (inboxPos_ < inbox_.size()) return true;
     receiveSome();
     if (carrierGone()) return false;
+    return inboxPos_ < inbox_.size();
+}
+
+bool PosixSerialDriver::received() {
+    if (!open_ || hungUp_ || carrierGone()) return false;
     return inboxPos_ < inbox_.size();
 }
 
@@ -631,6 +676,9 @@ void PosixSerialDriver::close() {
     savedSettings_.reset();
     inFd_ = outFd_ = settingsFd_ = -1;
     open_ = watching_ = socket_ = ownSocket_ = stdio_ = closeFd_ = modemLines_ = false;
+    stall_ = OutputStall();
+    unsentQueue_ = 0;
+    readsNonBlocking_ = false;
     dtrDroppedAtMs_ = -1;
     outbox_.clear();
     inbox_.clear();

@@ -1,6 +1,9 @@
 // Reading the OSTLIN_COM<n> settings into endpoints.
 #include "platform/serial_endpoint.h"
 
+#include <unistd.h>
+
+#include <algorithm>
 #include <charconv>
 #include <cstdlib>
 
@@ -87,6 +90,20 @@ std::string serialEndpointSetting(int port) {
     const std::string name = "OSTLIN_COM" + std::to_string(port);
     if (const char* value = std::getenv(name.c_str()); value != nullptr) return value;
     return "/dev/ttyS" + std::to_string(port - 1);
+}
+
+std::vector<int> serialPortsSet() {
+    std::vector<int> ports;
+    for (char** entry = environ; entry != nullptr && *entry != nullptr; ++entry) {
+        const std::string_view setting = *entry;
+        constexpr std::string_view kPrefix = "OSTLIN_COM";
+        const std::size_t eq = setting.find('=');
+        if (!setting.starts_with(kPrefix) || eq == std::string_view::npos || eq == kPrefix.size()) continue;
+        int port = 0;
+        if (parseNumber(setting.substr(kPrefix.size(), eq - kPrefix.size()), 1, 1 << 16, port)) ports.push_back(port);
+    }
+    std::sort(ports.begin(), ports.end());
+    return ports;
 }
 
 }  // namespace ostlin

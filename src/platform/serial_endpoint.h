@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace ostlin {
 
@@ -31,5 +32,9 @@ std::optional<SerialEndpoint> parseSerialEndpoint(std::string_view setting, std:
 // The setting of COM port `port` (port >= 1): OSTLIN_COM<port>, or the
 // device /dev/ttyS<port-1> when that is not set.
 std::string serialEndpointSetting(int port);
+
+// The ports that have an OSTLIN_COM<n> setting in the environment, in
+// ascending order.
+std::vector<int> serialPortsSet();
 
 }  // namespace ostlin

@@ -60,11 +60,20 @@ void scanCallerByte(CursorReportScan& scan, std::uint8_t byte) {
     scan.held.clear();
 }
 
-bool callerKeyWaiting(Session& s) {
+namespace {
+
+// Scans the caller's bytes while `more` finds one and no key has come.
+bool scanForKey(Session& s, bool (*more)(Session&)) {
     CursorReportScan& scan = s.term.callerInput;
-    while (scan.keys.empty() && serialWaiting(s)) scanCallerByte(scan, serialRead(s));
+    while (scan.keys.empty() && more(s)) scanCallerByte(scan, serialRead(s));
     return !scan.keys.empty();
 }
+
+}  // namespace
+
+bool callerKeyWaiting(Session& s) { return scanForKey(s, serialWaiting); }
+
+bool callerKeyReceived(Session& s) { return scanForKey(s, serialReceived); }
 
 std::uint8_t readCallerKey(Session& s) {
     std::string& keys = s.term.callerInput.keys;

@@ -17,6 +17,9 @@ void scanCallerByte(CursorReportScan& scan, std::uint8_t byte);
 // True when a key of the caller's is waiting; reads the line as far as it
 // takes to find one.
 bool callerKeyWaiting(Session& s);
+// Like callerKeyWaiting, for bytes already received only: reads nothing
+// from the line.
+bool callerKeyReceived(Session& s);
 // The caller's next key byte; 0 when none is waiting.
 std::uint8_t readCallerKey(Session& s);
 

@@ -41,6 +41,13 @@ bool serialWaiting(Session& s) {
     return waiting;
 }
 
+bool serialReceived(Session& s) {
+    if (!channelUsable(s)) return false;
+    const bool waiting = s.platform.serial().received();
+    checkCarrier(s);
+    return waiting;
+}
+
 std::uint8_t serialRead(Session& s) {
     if (!channelUsable(s)) return 0;
     return s.platform.serial().read();

@@ -12,6 +12,8 @@ namespace ostlin {
 
 void serialSend(Session& s, std::string_view bytes);
 bool serialWaiting(Session& s);
+// Like serialWaiting, for bytes already received only: reads nothing.
+bool serialReceived(Session& s);
 std::uint8_t serialRead(Session& s);
 void serialSetDtr(Session& s, bool on);
 void serialClose(Session& s);

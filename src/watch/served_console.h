@@ -18,6 +18,7 @@ public:
 
     std::string readKey() override;
     bool keyWaiting() override;
+    bool keyBuffered() const override { return !remoteKeys_.empty() || local_->keyBuffered(); }
     std::size_t waitingKeys() override;
     void tone(int hertz, int milliseconds) override { local_->tone(hertz, milliseconds); }
     void present(const VideoMemory& video) override;

@@ -3,14 +3,18 @@
 // and the session log as the door writes it and the tool prints it.
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <thread>
 
 #include "support/court_fixture.h"
 #include "support/child_process.h"
@@ -152,6 +156,98 @@ TEST(InstallCheck, APlayerFileThisUserCannotReadIsAProblem) {
     EXPECT_EQ(problems[0], "  problem: " + host.paths().playerFile + " is not readable and writable by this user");
 }
 
+// Files that are not what they should be: each is named, and the check
+// neither waits on a FIFO nor holds a huge file.
+TEST(InstallCheck, HostileFilesAreProblemsNeverAHang) {
+    const struct {
+        const char* name;
+        std::function<std::string(const TestHost&)> path;  // the file made a FIFO or a directory
+        bool directory;
+        std::string problem;
+    } cases[] = {
+        {"drop file FIFO", [](const TestHost& h) { return h.paths().dropFile; }, false, "is a FIFO, not a regular file"},
+        {"node file FIFO", [](const TestHost& h) { return h.paths().nodeFile; }, false, "is a FIFO, not a regular file"},
+        {"configuration FIFO", [](const TestHost& h) { return h.paths().configFile; }, false,
+         "is a FIFO, not a regular file: the door ends with \"Configfile NOT FOUND"},
+        {"log FIFO", [](const TestHost& h) { return h.courtFile("OSTLIN.LOG"); }, false, "is a FIFO, not a regular file"},
+        {"player file directory", [](const TestHost& h) { return h.paths().playerFile; }, true,
+         "is a directory, not a regular file"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TestHost host;
+        const std::string path = c.path(host);
+        std::filesystem::remove(path);
+        ASSERT_EQ(c.directory ? ::mkdir(path.c_str(), 0700) : ::mkfifo(path.c_str(), 0600), 0);
+        const RunResult run = runBinary(OSTLIN_HOST_BINARY, {"check", host.root()}, "/tmp", {}, 20);
+        ASSERT_TRUE(run.exited) << run.output;
+        EXPECT_EQ(run.exitStatus, 1) << run.output;
+        const std::vector<std::string> problems = problemLines(run.output);
+        ASSERT_EQ(problems.size(), 1u) << run.output;
+        EXPECT_TRUE(problems[0].starts_with("  problem: " + path + " " + c.problem)) << problems[0];
+    }
+}
+
+// 64 MB of empty lines behind the drop file's 14: the check reads the 14
+// and stops, as the door does.
+TEST(InstallCheck, AHugeDropFileIsReadOnlyAsFarAsTheDoorReads) {
+    TestHost host;
+    writeFile(host.paths().dropFile, readFile(host.paths().dropFile) + std::string(64 << 20, '\n'));
+    const RunResult run = runOstlinHost({"check", host.root()});
+    EXPECT_EQ(run.exitStatus, 0) << run.output;
+    struct rusage usage {};
+    ASSERT_EQ(::getrusage(RUSAGE_CHILDREN, &usage), 0);
+    EXPECT_LT(usage.ru_maxrss, 200 * 1024) << "kilobytes at most in a child";
+}
+
+// The drop file's port against OSTLIN_COM<n>, and the drive letters against
+// OSTLIN_DRIVE_<L>, as the check's environment gives them.
+TEST(InstallCheck, PortAndDriveSettingsTheDoorWouldRefuseAreProblems) {
+    const struct {
+        const char* name;
+        int port;
+        std::vector<std::string> environment;
+        std::string problem;  // "" for a sound install
+        std::string info;
+    } cases[] = {
+        {"local drop file, remote caller", 0, {"OSTLIN_COM1=fd:3"},
+         "INFO.1 says port 0, a local session, but OSTLIN_COM1=\"fd:3\" names a caller's line", ""},
+        {"malformed setting", 1, {"OSTLIN_COM1=tcp:1.2.3.4"}, "OSTLIN_COM1=\"tcp:1.2.3.4\" cannot be read (expected", ""},
+        {"missing device", 1, {"OSTLIN_COM1=/dev/no-such-tty"},
+         "OSTLIN_COM1=\"/dev/no-such-tty\": there is no /dev/no-such-tty", ""},
+        {"not a device", 1, {"OSTLIN_COM1=/etc/passwd"}, "/etc/passwd is a regular file, not a serial device", ""},
+        {"inherited socket", 1, {"OSTLIN_COM1=fd:3"}, "", "  COM1            fd:3 (OSTLIN_COM1=\"fd:3\")\n"},
+        {"listening", 1, {"OSTLIN_COM1=listen:127.0.0.1:2323,telnet"}, "",
+         "  COM1            listen:127.0.0.1:2323 (OSTLIN_COM1=\"listen:127.0.0.1:2323,telnet\")\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SampleHostOptions options;
+        options.port = c.port;
+        TestHost host(options);
+        const RunResult run = runBinary(OSTLIN_HOST_BINARY, {"check", host.root()}, "/tmp", c.environment);
+        const std::vector<std::string> problems = problemLines(run.output);
+        EXPECT_EQ(run.exitStatus, c.problem.empty() ? 0 : 1) << run.output;
+        ASSERT_EQ(problems.size(), c.problem.empty() ? 0u : 1u) << run.output;
+        if (!c.problem.empty()) {
+            EXPECT_NE(problems[0].find(c.problem), std::string::npos) << problems[0];
+        }
+        EXPECT_NE(run.output.find(c.info), std::string::npos) << run.output;
+    }
+
+    // A drive letter without its mapping.
+    TempDir dir;
+    const SampleHostPaths deep = writeSampleHost(dir / "a/rather/deep/path/for/the/host");
+    ASSERT_FALSE(deep.driveSetting.empty());
+    const RunResult unmapped = runOstlinHost({"check", deep.courtDir});
+    EXPECT_EQ(unmapped.exitStatus, 1);
+    EXPECT_NE(unmapped.output.find("  problem: ZIVIRU.DAT line 1 (LORD dir) \"L:\\LORD\\\" is on drive L:, but "
+                                   "OSTLIN_DRIVE_L is not set, so the door takes the drive as /"),
+              std::string::npos)
+        << unmapped.output;
+    EXPECT_EQ(runBinary(OSTLIN_HOST_BINARY, {"check", deep.courtDir}, "/tmp", {deep.driveSetting}).exitStatus, 0);
+}
+
 const std::string kBoard = "`%Thorne:\r\nWell met!\r\n`%Pip:\r\nHello\r\n`%Lady Wren:\r\nGood day\r\n";
 
 TEST(BoardTools, ClearAndRemoveRewriteTheBoard) {
@@ -164,8 +260,10 @@ TEST(BoardTools, ClearAndRemoveRewriteTheBoard) {
     run = runOstlinHost({"board", host.paths().courtDir});
     EXPECT_NE(run.output.find("     1         Heading\n     2      1  `%Thorne:\n"), std::string::npos) << run.output;
 
+    // Clearing takes every entry and keeps the sysop's own lines.
+    writeFile(board, "Heading\r\n" + kBoard + "-- the end --\r\n");
     EXPECT_EQ(runOstlinHost({"board", host.paths().courtDir, "clear"}).exitStatus, 0);
-    EXPECT_EQ(readFile(board), "");
+    EXPECT_EQ(readFile(board), "Heading\r\n-- the end --\r\n");
     EXPECT_FALSE(pathExists(host.courtFile("TALK.TMP")));
 }
 
@@ -239,6 +337,39 @@ TEST(DayTools, ResetWithoutARecordResetsEverySavedDay) {
     const std::string reset = day.substr(0, 16) + std::string(10, ' ') + day.substr(26);
     EXPECT_EQ(readFile(host.courtFile("OSTLIN.DAT")), reset + std::string(100, '\0') + reset);
     EXPECT_FALSE(decodeDayRecord(reset, "Ostlin", "12-22-2026"));
+}
+
+// Pip (record 3) is in a session: the quit would write today's day back over
+// a reset, so his record is left until he has gone; the others are reset.
+TEST(DayTools, ARecordWhosePlayerIsPlayingIsNotReset) {
+    TestHost host(kPip, false);
+    const std::string day = encodeDayRecord({1, 1, 1, 1, 7}, 1, "Ostlin", "12-22-2026");
+    const std::string reset = day.substr(0, 16) + std::string(10, ' ') + day.substr(26);
+    writeFile(host.courtFile("OSTLIN.DAT"), day + day + day);
+    ChildProcess door = startDoor(host);
+    RunResult who;
+    for (int i = 0; i < 100 && who.output.find(" Pip ") == std::string::npos; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        who = runOstlinHost({"who", host.root()});
+    }
+    ASSERT_NE(who.output.find(" Pip "), std::string::npos) << who.output;
+
+    RunResult run = runOstlinHost({"day", host.root(), "reset", "3"});
+    EXPECT_EQ(run.exitStatus, 1) << run.output;
+    EXPECT_NE(run.output.find("record 3 (Pip) is playing on node 1"), std::string::npos) << run.output;
+    EXPECT_EQ(readFile(host.courtFile("OSTLIN.DAT")), day + day + day);
+
+    run = runOstlinHost({"day", host.root(), "reset"});
+    EXPECT_EQ(run.exitStatus, 1) << run.output;
+    EXPECT_NE(run.output.find("Reset 2 day record(s)"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("record 3 (Pip) is playing on node 1"), std::string::npos) << run.output;
+    EXPECT_EQ(readFile(host.courtFile("OSTLIN.DAT")), reset + reset + day);
+
+    ::kill(door.pid(), SIGTERM);
+    EXPECT_TRUE(door.wait().exited);
+    run = runOstlinHost({"day", host.root(), "reset", "3"});
+    EXPECT_EQ(run.exitStatus, 0) << run.output;
+    EXPECT_EQ(readFile(host.courtFile("OSTLIN.DAT")), reset + reset + reset);
 }
 
 // Through the built door: a start-up that fails on the player's name, then

@@ -123,7 +123,7 @@ TEST(CourtBinary, AWholeVisitWritesBackExactlyTheChangesMade) {
     EXPECT_EQ(readFile(paths.courtDir + "/TALK.DAT"), "`%Thorne:\r\nHello from Thorne\r\n");
     EXPECT_FALSE(pathExists(paths.courtDir + "/ZIVIRU.ERR")) << readFile(paths.courtDir + "/ZIVIRU.ERR");
     const std::string log = readFile(paths.courtDir + "/OSTLIN.LOG");
-    EXPECT_TRUE(std::regex_match(log, std::regex("\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d\t1\tThorne\t\\d+\tquit\n")))
+    EXPECT_TRUE(std::regex_match(log, std::regex("\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d\t1\tThorne\t\\d+\tquit\tbbs\n")))
         << log;
 }
 

@@ -179,6 +179,25 @@ TEST(Guards, F2AtThreeMinutesLeavesOneAndTheTimeExpires) {
     EXPECT_EQ(dropMinutes(h), "1");
 }
 
+// An idle caller's row 25 steps with the clock: the wait that wakes at a
+// change of the minute shows the new count before it sleeps again.
+TEST(StatusLine, AnIdleCallersTimeLeftChangesAtTheMinute) {
+    HostSession h(host(30), at(10, 0, 30));
+    ASSERT_TRUE(h.started);
+    h.platform.callerBytes("x", 120'000);  // at 10:02:30
+    std::string key;
+    ASSERT_TRUE(h.run([&] { getKey(h.s, key); })) << h.errorLog();
+    EXPECT_EQ(key, "x");
+    std::vector<std::string> shown;
+    for (const std::string& row : h.platform.simConsole().presentedStatus) {
+        if (row.find("TimeLeft:") != 66) continue;  // start-up's screens
+        const std::string minutes = row.substr(66);
+        if (shown.empty() || shown.back() != minutes) shown.push_back(minutes);
+    }
+    // Presented at the wait's start (10:00:30), then at 10:01:00 and 10:02:00.
+    EXPECT_EQ(shown, (std::vector<std::string>{"TimeLeft: 30", "TimeLeft: 29", "TimeLeft: 28"}));
+}
+
 // The wall clock set back or forward during a session (daylight saving, NTP,
 // the sysop) moves neither the minutes left nor the keyboard time-out.
 TEST(MinutesLeft, ClockSetBackOrForwardMovesNothing) {
@@ -257,6 +276,8 @@ TEST(Guards, HangUpDuringAStallIsALostCarrier) {
         EXPECT_EQ(h.endCode, SaveCode::WriteBack);
         EXPECT_NE(h.errorLog().find("Carrier Lost!!, Terminating..."), std::string::npos) << h.errorLog();
         EXPECT_EQ(h.errorLog().find("Terminating ..."), std::string::npos) << h.errorLog();
+        // The stall ran to 10:03:20: its three minute changes are counted.
+        EXPECT_EQ(dropMinutes(h), std::to_string(minutes - 3));
     }
 }
 

@@ -434,6 +434,16 @@ TEST(SerialDriver, ListenWaitsForOneTelnetCallerAndNegotiates) {
     ::close(caller);
 }
 
+TEST(SerialDriver, AStallLimitThatCannotBeReadRefusesTheOpen) {
+    setenv("OSTLIN_STALL_SECONDS", "2 minutes", 1);
+    OpenedDriver d("stdio");
+    unsetenv("OSTLIN_STALL_SECONDS");
+    EXPECT_FALSE(d.opened);
+    EXPECT_TRUE(d.driver->settingMalformed());
+    EXPECT_NE(d.driver->openFailure().find("OSTLIN_STALL_SECONDS=\"2 minutes\""), std::string::npos)
+        << d.driver->openFailure();
+}
+
 struct OpenFailureCase {
     const char* what;
     const char* setting;

@@ -28,11 +28,11 @@ public:
         SimPlatform::pause(seconds);
     }
     // The local screen's 25 rows as text at each key wait.
-    void waitForInput(std::chrono::milliseconds timeout) override {
+    InputReady waitForInput(std::chrono::milliseconds timeout) override {
         std::vector<std::string> rows;
         for (int row = 1; row <= 25; ++row) rows.push_back(video().rowText(row));
         if (localScreens.empty() || localScreens.back() != rows) localScreens.push_back(std::move(rows));
-        SimPlatform::waitForInput(timeout);
+        return SimPlatform::waitForInput(timeout);
     }
     std::vector<std::pair<int, std::size_t>> pauses;
     std::vector<std::vector<std::string>> localScreens;

@@ -179,14 +179,16 @@ void SimPlatform::anchorScript() {
     lastEventMs_ = clock_.elapsedMs();
 }
 
-void SimPlatform::waitForInput(std::chrono::milliseconds timeout) {
+InputReady SimPlatform::waitForInput(std::chrono::milliseconds timeout) {
     ++waits;
     anchorScript();
     console_.present(video());
-    if (stop || console_.keyWaiting() || !serial_.received.empty()) return;
+    const auto ready = [&] { return InputReady{console_.keyBuffered(), !serial_.received.empty()}; };
+    if (stop || ready().keyboard || ready().caller) return ready();
     const std::int64_t deadline = clock_.elapsedMs() + std::max<std::int64_t>(0, timeout.count());
     EventKind kind{};
     if (!deliverNextBy(deadline, kind)) clock_.advance(deadline - clock_.elapsedMs());
+    return ready();
 }
 
 void SimPlatform::pause(int seconds) {

@@ -36,9 +36,14 @@ class SimConsole : public Console {
 public:
     std::string readKey() override;
     bool keyWaiting() override { return !keys.empty(); }
+    // Every scripted key arrives already taken from the keyboard.
+    bool keyBuffered() const override { return !keys.empty(); }
     std::size_t waitingKeys() override { return keys.size(); }
     void tone(int hertz, int milliseconds) override { tones.push_back({hertz, milliseconds}); }
-    void present(const VideoMemory&) override { ++presents; }
+    void present(const VideoMemory& video) override {
+        ++presents;
+        presentedStatus.push_back(video.rowText(25));
+    }
     int pollFd() const override { return -1; }
 
     struct Tone {
@@ -49,6 +54,7 @@ public:
     std::deque<std::string> keys;  // each entry one key: one byte, or "\0" + scan
     std::vector<Tone> tones;
     int presents = 0;
+    std::vector<std::string> presentedStatus;  // row 25 at each present, in order
 };
 
 class SimSerial : public SerialDriver {
@@ -135,7 +141,7 @@ public:
     Console& console() override { return console_; }
     SerialDriver& serial() override { return serial_; }
     RandomSource& random() override { return random_; }
-    void waitForInput(std::chrono::milliseconds timeout) override;
+    InputReady waitForInput(std::chrono::milliseconds timeout) override;
     void pause(int seconds) override;
     bool stopRequested() override { return stop; }
 

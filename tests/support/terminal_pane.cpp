@@ -13,28 +13,9 @@
 
 namespace ostlin::test {
 
-namespace {
-
-std::string utf8(char32_t c) {
-    std::string out;
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        out += static_cast<char>(0xE0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-    return out;
-}
-
-}  // namespace
-
 std::string shownRow(const VideoMemory& video, int row) {
     std::string text;
-    for (int column = 1; column <= VideoMemory::kColumns; ++column) text += utf8(cp437Glyph(video.at(row, column).ch));
+    for (int column = 1; column <= VideoMemory::kColumns; ++column) text += cp437Utf8(video.at(row, column).ch);
     return rtrim(text);
 }
 

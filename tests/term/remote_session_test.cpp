@@ -138,7 +138,7 @@ TEST(RemoteSession, CarrierLostDuringStartUpWritesThePlayerBack) {
         EXPECT_TRUE(host.playerWrittenBack()) << hangupSignal;
         EXPECT_TRUE(host.dropFileWrittenBack()) << hangupSignal;
         const std::string sessions = readFile(host.courtFile("OSTLIN.LOG"));
-        EXPECT_TRUE(sessions.ends_with("\t1\tThorne\t0\tcarrier lost\n")) << hangupSignal << ": " << sessions;
+        EXPECT_TRUE(sessions.ends_with("\t1\tThorne\t0\tcarrier lost\tbbs\n")) << hangupSignal << ": " << sessions;
         if (hangupSignal) ::close(fds[1]);
     }
 }

@@ -1,7 +1,10 @@
 // The built door against what a BBS meets every week: the service stopped
 // under a session, a caller who stops reading, a key pressed at the console
 // while the door pauses.
+#include <arpa/inet.h>
 #include <fcntl.h>
+#include <netinet/in.h>
+#include <pty.h>
 #include <signal.h>
 #include <sys/socket.h>
 #include <termios.h>
@@ -9,9 +12,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <chrono>
 #include <cstring>
+#include <stdexcept>
 #include <string>
 #include <thread>
+#include <tuple>
+#include <vector>
 
 #include "support/ansi_probe.h"
 #include "support/caller_line.h"
@@ -99,72 +107,213 @@ TEST(SessionEndings, StopSignalOnStdioUnderAPtyPutsTheTerminalBack) {
     }
 }
 
-// A board far larger than the line's buffers, and a caller whose socket takes
-// as little as it can, so the door's output stalls as soon as the caller
-// stops reading.
-struct StallingCaller {
-    StallingCaller() {
-        host.ageHostFiles();
-        std::string board;
-        for (int i = 0; i < 15; ++i) board += std::string(20'000, 'a' + i) + "\r\n";
-        writeFile(host.courtFile("TALK.DAT"), board);
-        if (socketpair(AF_UNIX, SOCK_STREAM, 0, fds) != 0) throw std::runtime_error("socketpair failed");
-        const int small = 1;
-        setsockopt(fds[0], SOL_SOCKET, SO_SNDBUF, &small, sizeof small);
-        door.emplace(startDoor(host, {"OSTLIN_COM1=fd:3"}, {{fds[0], 3}}));
-        ::close(fds[0]);
-    }
-    ~StallingCaller() {
-        if (fds[1] >= 0) ::close(fds[1]);
-    }
-    // Into the court, to the inn, to the board: then the caller reads no more.
-    void askForTheBoardAndStopReading() {
-        answerProbeAndReachTitle(fds[1], got);
-        for (const char* key : {"E", "I"}) {
-            writeBytes(fds[1], key);
-            readPrompt(fds[1], kTitlePrompt, got);
+// The stall limit the tests give the door, so the rule runs in seconds.
+constexpr int kStallSeconds = 3;
+const std::string kShortStall = "OSTLIN_STALL_SECONDS=" + std::to_string(kStallSeconds);
+
+// A board far larger than any line's buffers: 15 lines of 20,000 bytes.
+void writeLongBoard(const TestHost& host) {
+    std::string board;
+    for (int i = 0; i < 15; ++i) board += std::string(20'000, 'a' + i) + "\r\n";
+    writeFile(host.courtFile("TALK.DAT"), board);
+}
+
+// The lines a caller may sit on, and the caller's ends of each.
+enum class Line { UnixSocket, TcpDescriptor, TcpListen, Pipes, Pty };
+
+struct CallerEnds {
+    CallerEnds() = default;
+    CallerEnds(const CallerEnds&) = delete;
+    CallerEnds& operator=(const CallerEnds&) = delete;
+    ~CallerEnds() {
+        for (int fd : {reads, types}) {
+            if (fd >= 0) ::close(fd);
         }
-        writeBytes(fds[1], "C");
     }
-    TestHost host{kThorne};
-    int fds[2] = {-1, -1};
-    std::optional<ChildProcess> door;
-    std::string got;
+    int reads = -1;  // the door's output arrives here
+    int types = -1;  // keys go from here (the same descriptor on a socket)
 };
 
-TEST(SessionEndings, ACallerWhoStopsReadingIsALostCarrierAfterTwoMinutes) {
-    StallingCaller caller;
-    caller.askForTheBoardAndStopReading();
-    expectCleanExit(*caller.door, 200);
-    expectCarrierLostAndWrittenBack(caller.host, "stalled for good");
+// A connected loopback TCP pair: the door's end and the caller's.
+std::pair<int, int> tcpPair() {
+    const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    if (::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || ::listen(listener, 1) != 0 ||
+        ::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+        throw std::runtime_error("no loopback listener");
+    }
+    const int caller = ::socket(AF_INET, SOCK_STREAM, 0);
+    if (::connect(caller, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+        throw std::runtime_error("no loopback connection");
+    }
+    const int door = ::accept(listener, nullptr, nullptr);
+    ::close(listener);
+    return {door, caller};
+}
+
+// Starts the door for `host` with its caller on `line`.
+ChildProcess startOnLine(const TestHost& host, Line line, std::vector<std::string> environment, CallerEnds& caller) {
+    switch (line) {
+        case Line::UnixSocket:
+        case Line::TcpDescriptor: {
+            int fds[2];
+            if (line == Line::UnixSocket) {
+                if (socketpair(AF_UNIX, SOCK_STREAM, 0, fds) != 0) throw std::runtime_error("socketpair failed");
+            } else {
+                std::tie(fds[0], fds[1]) = tcpPair();
+            }
+            environment.push_back("OSTLIN_COM1=fd:3");
+            ChildProcess door = startDoor(host, environment, {{fds[0], 3}});
+            ::close(fds[0]);
+            caller.reads = fds[1];
+            return door;
+        }
+        case Line::TcpListen: {
+            const int port = freeLoopbackPort();
+            environment.push_back("OSTLIN_COM1=listen:127.0.0.1:" + std::to_string(port));
+            ChildProcess door = startDoor(host, environment, {});
+            caller.reads = connectLoopback(port);
+            return door;
+        }
+        case Line::Pipes: {
+            int toDoor[2], fromDoor[2];
+            if (pipe(toDoor) != 0 || pipe(fromDoor) != 0) throw std::runtime_error("pipe failed");
+            environment.push_back("OSTLIN_COM1=stdio");
+            ChildProcess door = startDoor(host, environment, {{toDoor[0], 0}, {fromDoor[1], 1}});
+            ::close(toDoor[0]);
+            ::close(fromDoor[1]);
+            caller.reads = fromDoor[0];
+            caller.types = toDoor[1];
+            return door;
+        }
+        case Line::Pty: {
+            int master = -1, slave = -1;
+            if (openpty(&master, &slave, nullptr, nullptr, nullptr) != 0) throw std::runtime_error("openpty failed");
+            environment.push_back("OSTLIN_COM1=stdio");
+            ChildProcess door = startDoor(host, environment, {{slave, 0}, {slave, 1}});
+            ::close(slave);
+            caller.reads = master;
+            return door;
+        }
+    }
+    throw std::logic_error("no such line");
+}
+
+int typingEnd(const CallerEnds& caller) { return caller.types >= 0 ? caller.types : caller.reads; }
+
+// Answers the probe and goes into the court, to the inn and to the board:
+// the door then has far more to send than the line holds.
+void askForTheBoard(const CallerEnds& caller, std::string& got) {
+    EXPECT_TRUE(answerProbe(caller.reads, got, typingEnd(caller))) << got;
+    readPrompt(caller.reads, kTitlePrompt, got);
+    for (const char* key : {"E", "I"}) {
+        writeBytes(typingEnd(caller), key);
+        readPrompt(caller.reads, kTitlePrompt, got);
+    }
+    writeBytes(typingEnd(caller), "C");
+}
+
+// A key, or nothing once the door has gone.
+void typeIfThere(int fd, char key) {
+    if (::send(fd, &key, 1, MSG_NOSIGNAL | MSG_DONTWAIT) < 0 && errno == ENOTSOCK) (void)!::write(fd, &key, 1);
+}
+
+const char* lineName(Line line) {
+    switch (line) {
+        case Line::UnixSocket: return "unix socket on fd:";
+        case Line::TcpDescriptor: return "TCP on fd:";
+        case Line::TcpListen: return "TCP on listen:";
+        case Line::Pipes: return "pipes on stdio";
+        case Line::Pty: return "pty on stdio";
+    }
+    return "?";
+}
+
+// A caller who stops reading while keys keep coming: the socket goes on
+// taking the door's screens into its queue, but none of it reaches the
+// caller, so the carrier counts as lost once the limit passes, and not
+// before.
+TEST(SessionEndings, ACallerWhoStopsReadingIsALostCarrierAfterTheLimit) {
+    for (Line line : {Line::TcpListen, Line::TcpDescriptor, Line::UnixSocket}) {
+        TestHost host(kThorne);
+        host.ageHostFiles();
+        writeLongBoard(host);
+        CallerEnds caller;
+        ChildProcess door = startOnLine(host, line, {kShortStall}, caller);
+        ASSERT_GE(caller.reads, 0) << lineName(line);
+        std::string got;
+        askForTheBoard(caller, got);
+        const long long stoppedReading = monotonicMs();
+        const RunResult run = door.wait(60, [&] {
+            typeIfThere(caller.reads, 'x');
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        });
+        EXPECT_TRUE(run.exited && run.exitStatus == 0) << lineName(line);
+        EXPECT_GE(monotonicMs() - stoppedReading, kStallSeconds * 1000LL) << lineName(line);
+        expectCarrierLostAndWrittenBack(host, lineName(line));
+    }
 }
 
 TEST(SessionEndings, AHangUpDuringAStallIsALostCarrier) {
-    StallingCaller caller;
-    caller.askForTheBoardAndStopReading();
-    std::this_thread::sleep_for(std::chrono::seconds(3));
-    ::close(caller.fds[1]);
-    caller.fds[1] = -1;
-    expectCleanExit(*caller.door);
-    expectCarrierLostAndWrittenBack(caller.host, "hung up during the stall");
+    TestHost host(kThorne);
+    host.ageHostFiles();
+    writeLongBoard(host);
+    CallerEnds caller;
+    ChildProcess door = startOnLine(host, Line::UnixSocket, {"OSTLIN_STALL_SECONDS=600"}, caller);
+    std::string got;
+    askForTheBoard(caller, got);
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+    ::close(caller.reads);
+    caller.reads = -1;
+    expectCleanExit(door);
+    expectCarrierLostAndWrittenBack(host, "hung up during the stall");
 }
 
-// The keyboard time-out counts from the moment the caller has the whole
-// screen: 100 s of stall and 85 s of idleness after it are no time-out.
-TEST(SessionEndings, AStallThatEndsIsNotIdleTime) {
-    StallingCaller caller;
-    caller.askForTheBoardAndStopReading();
-    std::this_thread::sleep_for(std::chrono::seconds(100));
-    std::string rest;
-    readPrompt(caller.fds[1], kBoardPrompt, rest);
-    std::this_thread::sleep_for(std::chrono::seconds(85));
-    EXPECT_FALSE(pathExists(caller.host.paths().errorLog)) << readFile(caller.host.paths().errorLog);
-    writeBytes(caller.fds[1], "C");
-    readPrompt(caller.fds[1], kTitlePrompt, rest);
-    ::close(caller.fds[1]);
-    caller.fds[1] = -1;
-    expectCleanExit(*caller.door);
-    expectCarrierLostAndWrittenBack(caller.host, "read again after the stall");
+// Reads `seconds` long at one byte every `gapMs`.
+void readSlowly(int fd, int seconds, int gapMs) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    while (std::chrono::steady_clock::now() < until) {
+        char byte;
+        ASSERT_EQ(::read(fd, &byte, 1), 1);
+        std::this_thread::sleep_for(std::chrono::milliseconds(gapMs));
+    }
+}
+
+// A live caller is never cut off, however slowly it reads: a pipe read at
+// 300 baud behind the long board (the pipe frees room a page at a time, 136 s
+// a page at that pace), and a pty read a byte every two seconds. Each reads
+// for several stall limits, then takes the rest and quits.
+TEST(SessionEndings, ASlowReaderIsNotCutOff) {
+    struct Case {
+        Line line;
+        bool longBoard;  // a pty shows its reader's progress only as room in
+                         // its buffer, which a byte every 2 s never frees
+        int gapMs;
+    };
+    for (const Case c : {Case{Line::Pipes, true, 33}, Case{Line::Pty, false, 2000}}) {
+        TestHost host(kThorne);
+        host.ageHostFiles();
+        if (c.longBoard) writeLongBoard(host);
+        CallerEnds caller;
+        ChildProcess door = startOnLine(host, c.line, {kShortStall}, caller);
+        std::string got;
+        askForTheBoard(caller, got);
+        readSlowly(caller.reads, 4 * kStallSeconds, c.gapMs);
+        readPrompt(caller.reads, kBoardPrompt, got);
+        writeBytes(typingEnd(caller), "C");
+        readPrompt(caller.reads, kTitlePrompt, got);
+        writeBytes(typingEnd(caller), "Q");
+        readPrompt(caller.reads, kTitlePrompt, got);
+        writeBytes(typingEnd(caller), "Q");
+        const std::string quit = readToEnd(caller.reads, 10'000);
+        EXPECT_NE(quit.find("Returning to LORD..."), std::string::npos) << lineName(c.line) << ": " << quit;
+        expectCleanExit(door);
+        EXPECT_FALSE(pathExists(host.paths().errorLog)) << lineName(c.line) << ": " << readFile(host.paths().errorLog);
+        EXPECT_TRUE(host.playerWrittenBack()) << lineName(c.line);
+    }
 }
 
 // A key pressed at the console during the banner's pause ends that pause;

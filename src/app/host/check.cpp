@@ -1,23 +1,32 @@
-// The install check: ZIVIRU.DAT and the host's files read by the door's own
-// rules (the 31-character directory fields, the drive map, the drop and node
-// file lines, the player's record, the command line's switches), each
-// problem named in one line, and the command line a host uses for a node.
+// ostlin-host check, the install check: ZIVIRU.DAT and the host's files read
+// by the door's own rules (the 31-character directory fields, the drive map,
+// the drop and node file lines, the player's record, the command line's
+// switches), each problem named in one line, and the command line a host
+// uses for a node.
 #include <cstdlib>
+#include <filesystem>
 #include <iostream>
 #include <vector>
 
-#include "app/host_admin.h"
+#include "app/host/commands.h"
+#include "app/host/host_dir.h"
+#include "app/host/sysop_output.h"
+#include "court/court_day_state.h"
+#include "court/talk_board.h"
 #include "door/fatal_messages.h"
+#include "door/file_access.h"
 #include "door/kit_config.h"
 #include "door/node_files.h"
 #include "door/player_codec.h"
+#include "door/session_log.h"
 #include "door/startup.h"
 #include "platform/dos_files.h"
 #include "platform/path_access.h"
+#include "platform/serial_endpoint.h"
 #include "session/basic_text.h"
 #include "session/door_context.h"
 
-namespace ostlin::admin {
+namespace ostlin::host {
 
 namespace {
 
@@ -43,21 +52,26 @@ private:
     int problems_ = 0;
 };
 
-std::string quoted(std::string_view text) { return "\"" + std::string(text) + "\""; }
+std::string inQuotes(std::string_view text) { return "\"" + std::string(text) + "\""; }
 
 // What the door does at a fault the check found.
-std::string doorStops(int e) { return ": the door stops with " + quoted(programErrorMessage(e)); }
-std::string doorEnds(std::string_view message) { return ": the door ends with " + quoted(message); }
+std::string doorStops(int e) { return ": the door stops with " + inQuotes(programErrorMessage(e)); }
+std::string doorEnds(std::string_view message) { return ": the door ends with " + inQuotes(message); }
 
 bool isAbsolute(const std::string& path) {
     if (!path.empty() && (path[0] == '/' || path[0] == '\\')) return true;
     return path.size() >= 3 && path[1] == ':' && (path[2] == '\\' || path[2] == '/');
 }
 
+// The setting that maps a path's drive letter; "" for a path without one.
+std::string driveSetting(const std::string& path) {
+    return path.size() >= 2 && path[1] == ':' ? "OSTLIN_DRIVE_" + upper(path.substr(0, 1)) : "";
+}
+
 // How a drive letter maps, for the report.
 std::string driveNote(const std::string& path) {
-    if (path.size() < 2 || path[1] != ':') return "";
-    const std::string name = "OSTLIN_DRIVE_" + upper(path.substr(0, 1));
+    const std::string name = driveSetting(path);
+    if (name.empty()) return "";
     const char* value = std::getenv(name.c_str());
     return value != nullptr ? " (" + name + "=" + value + ")" : " (" + name + " unset: the drive is /)";
 }
@@ -71,10 +85,10 @@ std::string directoryLine(Report& r, const DosFileSystem& fs, int number, const 
     const std::string written = rtrim(line);
     const bool keptAsWritten = !written.empty() && written.back() == '\\';
     const std::string meant = keptAsWritten ? written : upper(trim(line)) + "\\";
-    r.info(what, "line " + std::to_string(number) + " " + quoted(line) + " -> " + quoted(field) + driveNote(field));
+    r.info(what, "line " + std::to_string(number) + " " + inQuotes(line) + " -> " + inQuotes(field) + driveNote(field));
     if (meant.size() > kKitDirWidth) {
         r.problem(label + " is " + std::to_string(meant.size()) + " characters with its closing backslash; the door " +
-                  "keeps " + std::to_string(kKitDirWidth) + ": " + quoted(field) +
+                  "keeps " + std::to_string(kKitDirWidth) + ": " + inQuotes(field) +
                   " (give the directory a drive letter: OSTLIN_DRIVE_X=/its/parent and X:\\NAME\\)");
         return "";
     }
@@ -83,23 +97,34 @@ std::string directoryLine(Report& r, const DosFileSystem& fs, int number, const 
         return "";
     }
     if (!isAbsolute(field)) {
-        r.problem(label + " " + quoted(field) + " is relative: the door would read it from whatever directory " +
+        r.problem(label + " " + inQuotes(field) + " is relative: the door would read it from whatever directory " +
                   "the host starts it in");
         return "";
     }
+    if (const std::string drive = driveSetting(field); !drive.empty() && std::getenv(drive.c_str()) == nullptr) {
+        r.problem(label + " " + inQuotes(field) + " is on drive " + field.substr(0, 2) + ", but " + drive +
+                  " is not set, so the door takes the drive as /: set it in the door's environment (and in "
+                  "check's)");
+    }
     const std::string resolved = fs.resolve(field);
     if (!pathAccess(resolved).directory) {
-        r.problem(label + " " + quoted(field) + " names " + resolved + ", which is not a directory");
+        r.problem(label + " " + inQuotes(field) + " names " + resolved + ", which is not a directory");
         return "";
     }
     return resolved;
 }
 
-// A file the door reads, and writes when `write`: present, and allowed.
+// A file the door reads, and writes when `write`: present, a regular file
+// (a FIFO or a device is never opened, so the check cannot hang on one),
+// and allowed.
 bool fileUsable(Report& r, const std::string& path, bool write, const std::string& missing) {
     const PathAccess a = pathAccess(path);
-    if (!a.exists || a.directory) {
+    if (!a.exists) {
         r.problem(missing);
+        return false;
+    }
+    if (!a.notRegular.empty()) {
+        r.problem(path + " is " + a.notRegular + ", not a regular file");
         return false;
     }
     if (!a.readable || (write && !a.writable)) {
@@ -109,16 +134,55 @@ bool fileUsable(Report& r, const std::string& path, bool write, const std::strin
     return true;
 }
 
-// The lines of a text file as the door reads them; none on a DOS error.
-std::optional<std::vector<std::string>> textLines(const DosFileSystem& fs, const std::string& path) {
+// The first `most` lines of a regular text file as the door reads them
+// (no more, however long the file); none on a DOS error.
+std::optional<std::vector<std::string>> textLines(const DosFileSystem& fs, const std::string& path, std::size_t most) {
     try {
         DosFile file;
-        file.open(fs, path, DosFile::kTextRead);
+        file.openRegular(fs, path, DosFile::kTextRead);
         std::vector<std::string> lines;
-        while (!file.atEnd()) lines.push_back(file.readLine());
+        while (lines.size() < most && !file.atEnd()) lines.push_back(file.readLine());
         return lines;
     } catch (const DosError&) {
         return std::nullopt;
+    }
+}
+
+// Where the drop file's COM port leads, read from OSTLIN_COM<port> as the
+// door reads it: a setting it would refuse, a serial device that is not
+// there, or a caller's line named for a local session is a problem.
+void checkPort(Report& r, const std::string& dropFile, int port) {
+    if (port == 0) {
+        for (const int set : serialPortsSet()) {
+            const std::string name = "OSTLIN_COM" + std::to_string(set);
+            r.problem(dropFile + " says port 0, a local session, but " + name + "=" +
+                      inQuotes(sysopText(std::getenv(name.c_str()))) +
+                      " names a caller's line: the door never opens it, so that caller sees nothing until the "
+                      "time-out (LORD writes the port into the drop file; give this node's caller COM" +
+                      std::to_string(set) + ")");
+        }
+        return;
+    }
+    const std::string name = "OSTLIN_COM" + std::to_string(port);
+    const std::string setting = serialEndpointSetting(port);
+    const std::string shown =
+        std::getenv(name.c_str()) != nullptr ? name + "=" + inQuotes(sysopText(setting)) : name + " unset: " + setting;
+    std::string error;
+    const std::optional<SerialEndpoint> endpoint = parseSerialEndpoint(setting, error);
+    if (!endpoint) {
+        r.problem(shown + " cannot be read (" + error + "): the door ends at once");
+        return;
+    }
+    r.info("COM" + std::to_string(port), endpoint->describe() + " (" + shown + ")");
+    if (endpoint->kind != SerialEndpoint::Kind::Device) return;
+    const PathAccess device = pathAccess(endpoint->path);
+    if (!device.exists) {
+        r.problem(shown + ": there is no " + endpoint->path + ", so the door cannot open the caller's line");
+    } else if (device.notRegular != "a character device") {
+        r.problem(shown + ": " + endpoint->path + " is " +
+                  (device.notRegular.empty() ? "a regular file" : device.notRegular) + ", not a serial device");
+    } else if (!device.readable || !device.writable) {
+        r.problem(shown + ": " + endpoint->path + " is not readable and writable by this user");
     }
 }
 
@@ -139,7 +203,7 @@ void checkDropFile(Report& r, const DosFileSystem& fs, const std::string& lordDi
     if (!pathAccess(lordDir).writable) {
         r.problem(lordDir + " is not writable by this user: the door cannot rewrite " + name + " at the exit");
     }
-    const std::optional<std::vector<std::string>> lines = textLines(fs, path);
+    const std::optional<std::vector<std::string>> lines = textLines(fs, path, kDropFileLines);
     if (!lines) {
         r.problem("cannot read " + path);
         return;
@@ -155,14 +219,15 @@ void checkDropFile(Report& r, const DosFileSystem& fs, const std::string& lordDi
             applyDropLine(ctx, number, (*lines)[static_cast<std::size_t>(number - 1)]);
         } catch (const DosError&) {
             r.problem(name + " line " + std::to_string(number) + " " +
-                      quoted((*lines)[static_cast<std::size_t>(number - 1)]) +
-                      " does not fit its field" + doorStops(6));
+                      inQuotes(sysopText((*lines)[static_cast<std::size_t>(number - 1)])) + " does not fit its field" +
+                      doorStops(6));
             return;
         }
     }
-    r.info(name, "record " + std::to_string(ctx.playerRecordNumber) + ", player " + quoted(rtrim(ctx.dropPlayerName)) +
-                     ", " + std::to_string(ctx.minutesLeft) + " minutes, " +
-                     (ctx.commPort == 0 ? std::string("local") : "COM" + std::to_string(ctx.commPort)));
+    r.info(name, "record " + std::to_string(ctx.playerRecordNumber) + ", player " +
+                     inQuotes(sysopText(rtrim(ctx.dropPlayerName))) + ", " + std::to_string(ctx.minutesLeft) +
+                     " minutes, " + (ctx.commPort == 0 ? std::string("local") : "COM" + std::to_string(ctx.commPort)));
+    checkPort(r, name, ctx.commPort);
     if (playerFile.empty()) return;
     const std::int64_t records = playerRecords(playerFile);
     if (ctx.playerRecordNumber < 1 || ctx.playerRecordNumber > records) {
@@ -172,14 +237,14 @@ void checkDropFile(Report& r, const DosFileSystem& fs, const std::string& lordDi
     }
     try {
         DosFile players;
-        players.open(fs, playerFile, DosFile::kBinaryRead, static_cast<int>(kPlayerRecordLength));
+        players.openRegular(fs, playerFile, DosFile::kBinaryRead, static_cast<int>(kPlayerRecordLength));
         std::string bytes;
         players.readRecord(ctx.playerRecordNumber, bytes);
         const PlayerRecord p = decodePlayer(bytes);
         if (upper(rtrim(ctx.dropPlayerName)) != upper(rtrim(p.name))) {
-            r.problem(name + " names player " + quoted(rtrim(ctx.dropPlayerName)) + ", but record " +
-                      std::to_string(ctx.playerRecordNumber) + " of PLAYER.DAT is " + quoted(rtrim(p.name)) +
-                      doorEnds(kPlayerFileCorrupt));
+            r.problem(name + " names player " + inQuotes(sysopText(rtrim(ctx.dropPlayerName))) + ", but record " +
+                      std::to_string(ctx.playerRecordNumber) + " of PLAYER.DAT is " +
+                      inQuotes(sysopText(rtrim(p.name))) + doorEnds(kPlayerFileCorrupt));
         }
     } catch (const DosError& e) {
         r.problem("cannot read record " + std::to_string(ctx.playerRecordNumber) + " of " + playerFile +
@@ -191,27 +256,33 @@ void checkNodeFile(Report& r, const DosFileSystem& fs, const std::string& lordDi
     const std::string name = nodeFileName(node);
     const std::string path = fs.resolve(lordDir + "/" + name);
     if (!fileUsable(r, path, false, "no node data file " + name + " in " + lordDir + ": the door ends at once")) return;
-    const std::optional<std::vector<std::string>> lines = textLines(fs, path);
-    if (!lines) {
-        r.problem("cannot read " + path);
-        return;
-    }
+    // Every line, as the door reads them, one at a time: a long file is
+    // read through, never held.
     DoorContext ctx;
-    for (const std::string& line : *lines) {
-        try {
+    std::string line;
+    try {
+        DosFile file;
+        file.openRegular(fs, path, DosFile::kTextRead);
+        while (!file.atEnd()) {
+            line = file.readLine();
             applyNodeLine(ctx, line);
-        } catch (const DosError&) {
-            r.problem(name + " line " + quoted(line) + " cannot be read by the door (" + quoted(programErrorMessage(6)) + ")");
-            return;
         }
+    } catch (const DosError& e) {
+        if (e.number() != 6) {
+            r.problem("cannot read " + path + ": " + dosErrorText(e));
+        } else {
+            r.problem(name + " line " + inQuotes(sysopText(line)) + " cannot be read by the door (" +
+                      inQuotes(programErrorMessage(6)) + ")");
+        }
+        return;
     }
     r.info(name, ctx.irq == 0 ? "no PORT line: the port's usual interrupt" : "IRQ " + std::to_string(ctx.irq));
 }
 
 // The error log's place: the error-log directory when ZIVIRU1.DAT marks it.
 void checkErrorLog(Report& r, const DosFileSystem& fs, const std::string& kitDir, const std::string& moduleDir) {
-    if (!kitDir.empty() && fs.findFirst(kitDir + "/ZIVIRU1.DAT")) {
-        r.info("error log", fs.resolve(kitDir + "/ZIVIRU.ERR"));
+    if (!kitDir.empty() && fs.findFirst(kitDir + "/" + std::string(kErrorLogMarker))) {
+        r.info("error log", fs.resolve(kitDir + "/" + std::string(kErrorLogFile)));
         if (!pathAccess(kitDir).writable) r.problem(kitDir + " is not writable by this user: errors go unlogged");
         return;
     }
@@ -228,10 +299,11 @@ void checkCommandLine(Report& r, const DosFileSystem& fs, const std::string& mod
     const bool readsBack = sw.moduleDir && fs.resolve(*sw.moduleDir) == moduleDir && sw.node == node &&
                            sw.handshake == 0 && !sw.statsStatusLine && !sw.fixedCrtPort;
     if (readsBack) {
-        r.info("command line", environment + "ostlin " + plain + "   (node " + std::to_string(node) + "; /N<node> for others)");
+        r.info("command line",
+               environment + "ostlin " + plain + "   (node " + std::to_string(node) + "; /N<node> for others)");
         return;
     }
-    std::string read = sw.moduleDir ? "module directory " + quoted(*sw.moduleDir) : "no module directory";
+    std::string read = sw.moduleDir ? "module directory " + inQuotes(*sw.moduleDir) : "no module directory";
     read += ", node " + std::to_string(sw.node);
     if (sw.handshake != 0) read += ", /HS" + std::to_string(sw.handshake);
     if (sw.statsStatusLine) read += ", /DB";
@@ -252,9 +324,14 @@ void checkCommandLine(Report& r, const DosFileSystem& fs, const std::string& mod
 
 }  // namespace
 
-int checkInstall(const std::string& dir, int node) {
+int runCheck(const CommandValues& v) {
+    const int node = v.number.value_or(1);
     Report r;
-    const std::string moduleDir = moduleDirOf(dir);
+    // With no module directory in DIR the check names what is missing
+    // there; with several it asks for one.
+    const std::vector<std::string> dirs = moduleDirsFor(v.dir);
+    if (dirs.size() > 1 && !onlyModuleDir(v.dir, dirs)) return 1;
+    const std::string moduleDir = dirs.empty() ? std::filesystem::absolute(v.dir).lexically_normal().string() : dirs[0];
     std::cout << "Checking the install in " << moduleDir << " for node " << node << "\n";
     const DosFileSystem fs(moduleDir);
     const PathAccess module = pathAccess(moduleDir);
@@ -263,20 +340,26 @@ int checkInstall(const std::string& dir, int node) {
         return r.finish();
     }
     if (!module.writable) {
-        r.problem(moduleDir + " is not writable by this user: the court keeps OSTLIN.DAT, TALK.DAT and OSTLIN.LOG there");
+        r.problem(moduleDir +
+                  " is not writable by this user: the court keeps OSTLIN.DAT, TALK.DAT and OSTLIN.LOG there");
     }
-    if (!fs.findFirst(kKitConfigFile)) {
-        r.problem("no ZIVIRU.DAT in " + moduleDir + doorEnds(kConfigNotFound));
+    if (const PathAccess config = pathAccess(fs.resolve(kKitConfigFile)); !config.notRegular.empty()) {
+        r.problem(fs.resolve(kKitConfigFile) + " is " + config.notRegular + ", not a regular file" +
+                  doorEnds(kConfigNotFound));
         return r.finish();
     }
-    const std::optional<std::vector<std::string>> config = textLines(fs, std::string(kKitConfigFile));
+    if (!fs.findFirst(kKitConfigFile)) {
+        r.problem("no " + std::string(kKitConfigFile) + " in " + moduleDir + doorEnds(kConfigNotFound));
+        return r.finish();
+    }
+    const std::optional<std::vector<std::string>> config = textLines(fs, std::string(kKitConfigFile), 2);
     if (!config) {
         r.problem(fs.resolve(kKitConfigFile) + " is not readable by this user");
         return r.finish();
     }
     if (config->size() < 2) {
-        r.problem("ZIVIRU.DAT has " + std::to_string(config->size()) +
-                  " line(s); the door reads two and stops with " + quoted(programErrorMessage(62)));
+        r.problem(std::string(kKitConfigFile) + " has " + std::to_string(config->size()) + " line(s); the door reads two and stops with " +
+                  inQuotes(programErrorMessage(62)));
         return r.finish();
     }
     const std::string lordDir = directoryLine(r, fs, 1, "LORD dir", (*config)[0]);
@@ -284,9 +367,8 @@ int checkInstall(const std::string& dir, int node) {
 
     std::string playerFile;
     if (!lordDir.empty()) {
-        const std::string path = fs.resolve(lordDir + "/PLAYER.DAT");
-        if (fileUsable(r, path, true,
-                       "no PLAYER.DAT in " + lordDir + doorEnds(kInvalidConfig))) {
+        const std::string path = fs.resolve(lordDir + "/" + std::string(kPlayerFile));
+        if (fileUsable(r, path, true, "no " + std::string(kPlayerFile) + " in " + lordDir + doorEnds(kInvalidConfig))) {
             playerFile = path;
             r.info("PLAYER.DAT", path + ", " + std::to_string(playerRecords(path)) + " record(s)");
         }
@@ -294,16 +376,15 @@ int checkInstall(const std::string& dir, int node) {
         checkNodeFile(r, fs, lordDir, node);
     }
     checkErrorLog(r, fs, kitDir, moduleDir);
-    for (const char* name : {"OSTLIN.DAT", "TALK.DAT", "OSTLIN.LOG"}) {
-        if (fs.findFirst(name)) fileUsable(r, fs.resolve(name), true, "");
+    for (const std::string_view name : {kDayFile, kBoardFile, kSessionLogFile}) {
+        if (pathAccess(fs.resolve(name)).exists) fileUsable(r, fs.resolve(name), true, "");
     }
     // The drive letters of the configuration need their mapping in the
     // door's environment.
     std::string environment;
     for (const std::string& line : {(*config)[0], (*config)[1]}) {
-        const std::string field = trim(kitDirectoryField(line));
-        if (field.size() < 2 || field[1] != ':') continue;
-        const std::string name = "OSTLIN_DRIVE_" + upper(field.substr(0, 1));
+        const std::string name = driveSetting(trim(kitDirectoryField(line)));
+        if (name.empty()) continue;
         const char* value = std::getenv(name.c_str());
         const std::string setting = name + "=" + (value != nullptr ? value : "/") + " ";
         if (environment.find(setting) == std::string::npos) environment += setting;
@@ -312,4 +393,4 @@ int checkInstall(const std::string& dir, int node) {
     return r.finish();
 }
 
-}  // namespace ostlin::admin
+}  // namespace ostlin::host

@@ -1,0 +1,121 @@
+// The stall rule on its own: what the caller takes of the pending output
+// decides, looked at over time, and the setting that gives the limit.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <optional>
+#include <string>
+
+#include "platform/output_stall.h"
+
+namespace ostlin {
+namespace {
+
+constexpr std::int64_t kLimitMs = 10'000;
+
+// Looks once a second from `fromMs` to `toMs` at a line that still holds
+// `queued` bytes; the time of the first look that finds the stall, or -1.
+std::int64_t firstStall(OutputStall& stall, std::int64_t queued, std::int64_t fromMs, std::int64_t toMs) {
+    for (std::int64_t now = fromMs; now <= toMs; now += 1000) {
+        if (stall.lookDue(now) && stall.look(queued, false, now)) return now;
+    }
+    return -1;
+}
+
+TEST(OutputStall, NothingTakenForTheLimitIsAStall) {
+    OutputStall stall(kLimitMs);
+    stall.offered(5000, 0);
+    EXPECT_EQ(firstStall(stall, 5000, 1000, 30'000), kLimitMs);
+}
+
+TEST(OutputStall, OneByteTakenKeepsTheCallerAliveForAnotherLimit) {
+    OutputStall stall(kLimitMs);
+    stall.offered(5000, 0);
+    EXPECT_EQ(firstStall(stall, 5000, 1000, 9000), -1);
+    EXPECT_FALSE(stall.look(4999, false, 9000));
+    EXPECT_EQ(firstStall(stall, 4999, 10'000, 30'000), 9000 + kLimitMs);
+}
+
+// More accepted by the line is not more taken by the caller: a socket that
+// absorbs every screen while its reader has stopped still stalls.
+TEST(OutputStall, OutputTheLineAbsorbsIsNotProgress) {
+    OutputStall stall(kLimitMs);
+    std::int64_t queued = 0;
+    std::int64_t stalledAt = -1;
+    for (std::int64_t now = 0; now <= 30'000 && stalledAt < 0; now += 500) {
+        stall.offered(100, now);
+        queued += 100;
+        if (stall.lookDue(now) && stall.look(queued, false, now)) stalledAt = now;
+    }
+    EXPECT_EQ(stalledAt, kLimitMs);
+}
+
+TEST(OutputStall, AnEmptyQueueEndsThePendingAndTheLooks) {
+    OutputStall stall(kLimitMs);
+    EXPECT_EQ(stall.msToNextLook(0), -1);
+    stall.offered(300, 0);
+    EXPECT_EQ(stall.msToNextLook(0), 1000);
+    EXPECT_FALSE(stall.lookDue(999));
+    EXPECT_FALSE(stall.look(0, false, 1000));
+    EXPECT_EQ(stall.msToNextLook(1000), -1);
+    EXPECT_FALSE(stall.lookDue(500'000));
+    // Output long after starts a fresh limit.
+    stall.offered(300, 500'000);
+    EXPECT_EQ(firstStall(stall, 300, 501'000, 600'000), 500'000 + kLimitMs);
+}
+
+// A line that shows no queue (a pty's slave reads 0): output we still hold
+// because it refuses more is pending, and what it accepts is progress.
+TEST(OutputStall, HeldOutputOnALineWithoutAQueue) {
+    OutputStall stall(kLimitMs);
+    stall.offered(0, 0);
+    EXPECT_FALSE(stall.look(0, true, 6000));
+    stall.offered(2048, 8000);
+    EXPECT_FALSE(stall.look(0, true, 9000));
+    EXPECT_FALSE(stall.look(0, true, 18'000));
+    EXPECT_TRUE(stall.look(0, true, 19'000));
+}
+
+// A local socket counts its queue in buffers: a send adds more than its
+// bytes, and a buffer the caller finishes frees more than it held. Reading
+// still shows as progress, from one look to the next.
+TEST(OutputStall, AQueueCountedInBuffersStillShowsReading) {
+    OutputStall stall(kLimitMs);
+    stall.offered(10, 0);
+    EXPECT_FALSE(stall.look(768 * 1, false, 1000));
+    for (std::int64_t now = 2000, buffers = 1; now <= 8000; now += 1000) {
+        stall.offered(10, now);
+        EXPECT_FALSE(stall.look(768 * ++buffers, false, now));
+    }
+    // Eight buffers queued; the caller finishes one at 12 s and again at 20 s.
+    EXPECT_FALSE(stall.look(768 * 7, false, 12'000));
+    EXPECT_FALSE(stall.look(768 * 7, false, 21'000));
+    EXPECT_FALSE(stall.look(768 * 6, false, 22'000));
+    EXPECT_TRUE(stall.look(768 * 6, false, 32'000));
+}
+
+TEST(OutputStall, TheLimitSetting) {
+    struct Case {
+        const char* value;  // nullptr: unset
+        std::optional<int> seconds;
+    };
+    const Case cases[] = {
+        {nullptr, 120}, {"30", 30},        {"1", 1},           {"86400", 86'400}, {"0007", 7},
+        {"0", {}},      {"86401", {}},     {"-5", {}},         {"", {}},          {"2m", {}},
+        {" 5", {}},     {"1e3", {}},       {"99999999999", {}},
+    };
+    for (const Case& c : cases) {
+        if (c.value == nullptr) {
+            unsetenv("OSTLIN_STALL_SECONDS");
+        } else {
+            setenv("OSTLIN_STALL_SECONDS", c.value, 1);
+        }
+        std::string setting;
+        EXPECT_EQ(stallLimitSetting(setting), c.seconds) << (c.value ? c.value : "unset");
+        EXPECT_EQ(setting, c.value ? c.value : "");
+    }
+    unsetenv("OSTLIN_STALL_SECONDS");
+}
+
+}  // namespace
+}  // namespace ostlin
