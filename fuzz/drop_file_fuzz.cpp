@@ -1,5 +1,5 @@
 // Fuzzes reading the drop file INFO.<node> and writing it back: any bytes
-// either read into flags that are 0 or 1 and fields of their widths, or end
+// either read into fields of their widths, or end
 // the session without writing anything; a drop file that reads is written
 // back as exactly 14 lines, the others as read, line 4 the fairy and line 5
 // the minutes left (0 to 32767), and reads back to the same values.
@@ -17,8 +17,7 @@ namespace {
 
 using namespace ostlin;
 
-void checkFlags(const DoorContext& c) {
-    for (int flag : {c.ansi, c.rip, c.fairy, c.fossil}) fuzz::check(flag == 0 || flag == 1, "a flag is 0 or 1");
+void checkWidths(const DoorContext& c) {
     fuzz::check(c.dropPlayerName.size() == 30, "the player's name is 30 characters");
     fuzz::check(c.dropFilePath.size() == 43, "the drop file's path is 43 characters");
 }
@@ -34,7 +33,7 @@ struct NodeSession {
     explicit NodeSession(const SampleHostPaths& host) : s(platform, DosFileSystem(host.courtDir)) {
         s.ctx.hostDir = fuzz::hostDirField(host.lordDir);
         s.ctx.kitDir = fuzz::hostDirField(host.courtDir);
-        s.ctx.configLoaded = 1;
+        s.ctx.configLoaded = true;
         s.ctx.node = 1;
     }
     SimPlatform platform;
@@ -54,21 +53,29 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         fuzz::check(fuzz::readWholeFile(host.dropFile) == bytes, "a drop file that cannot be read stays as it was");
         return 0;
     }
-    checkFlags(first.s.ctx);
+    checkWidths(first.s.ctx);
     const std::vector<std::string> lines = fuzz::textLines(bytes);
     fuzz::check(lines.size() >= 14, "a drop file that reads has 14 lines");
 
-    first.s.ctx.fairy = first.s.ctx.fairy == 1 ? 0 : 1;
+    first.s.ctx.fairy = !first.s.ctx.fairy;
     // Any count of minutes left, negative ones too, as a stalled session
     // may leave it.
     first.s.ctx.minutesLeft = static_cast<std::int16_t>(size < 2 ? size : data[0] | data[1] << 8);
-    if (fuzz::endedBy([&] { writeDropFile(first.s); })) fuzz::fail("a drop file that was read is written back");
+    // Prepared beside it and renamed over it, as the exit does.
+    try {
+        const std::string dropPath = rtrim(first.s.ctx.dropFilePath);
+        const std::string prepared = rtrim(first.s.ctx.hostDir) + preparedDropFileName(1);
+        prepareDropFile(first.s, dropPath, prepared);
+        (void)first.s.dos.rename(prepared, dropPath);
+    } catch (const DosError&) {
+        fuzz::fail("a drop file that was read is written back");
+    }
 
     const std::vector<std::string> written = fuzz::textLines(fuzz::readWholeFile(host.dropFile));
     fuzz::check(written.size() == 14, "the drop file is written back as 14 lines");
     for (std::size_t i = 0; i < written.size(); ++i) {
         std::string expected = lines[i];
-        if (i == 3) expected = first.s.ctx.fairy == 1 ? "FAIRY YES" : "FAIRY NO";
+        if (i == 3) expected = first.s.ctx.fairy ? "FAIRY YES" : "FAIRY NO";
         if (i == 4) expected = trimStr(std::clamp<int>(first.s.ctx.minutesLeft, 0, 32767));
         fuzz::check(written[i] == expected, "lines other than 4 and 5 are written back as read");
     }

@@ -87,7 +87,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         startSession(s, fuzz::kCommandLine);
         if (!ansiTerminal) fuzz::check(s.ctx.ansi == 0, "the probe never turns ANSI on");
         if (ansiTerminal && script.answersAtOnce && !script.hangsUp) {
-            fuzz::check(s.ctx.ansi == 1, "a caller who answers the probe at once keeps ANSI");
+            fuzz::check(s.ctx.ansi, "a caller who answers the probe at once keeps ANSI");
         }
         for (int read = 0; read < 64 && inputPending(platform); ++read) {
             std::string text;

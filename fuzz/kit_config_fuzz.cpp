@@ -40,7 +40,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     }
     const DoorContext& c = first.s.ctx;
-    fuzz::check(c.configLoaded == 1, "a configuration that reads is loaded");
+    fuzz::check(c.configLoaded, "a configuration that reads is loaded");
     fuzz::check(c.hostDir.size() == 31 && c.kitDir.size() == 31, "both directories are 31 characters");
     SimPlatform platform;
     Session probe(platform, DosFileSystem(host.courtDir));

@@ -29,7 +29,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Session s(platform, DosFileSystem(host.courtDir));
     s.ctx.hostDir = fuzz::hostDirField(host.lordDir);
     s.ctx.kitDir = fuzz::hostDirField(host.courtDir);
-    s.ctx.configLoaded = 1;
+    s.ctx.configLoaded = true;
     s.ctx.node = 1;
     s.ctx.irq = kBefore;
     if (fuzz::endedBy([&] { readNodeFile(s); })) fuzz::fail("a node data file that exists always reads");

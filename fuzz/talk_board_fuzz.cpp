@@ -54,7 +54,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     int irq = 0;
     platform.serial().open(1, irq, 8, 0, 2400, 0, false);
     s.ctx.commPort = 1;
-    s.ctx.channelOpened = 1;
+    s.ctx.channelOpened = true;
     initLocalScreen(s);
     drawStatusLine(s);
     const VideoMemory before = platform.video();

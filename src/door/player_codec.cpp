@@ -42,8 +42,10 @@ public:
     void operator()(const char*, std::int16_t& v) { v = static_cast<std::int16_t>(integer(2)); }
     void operator()(const char*, std::int32_t& v) { v = static_cast<std::int32_t>(integer(4)); }
     void operator()(const char*, std::uint8_t& v) { v = next(); }
+    // The four bytes read as one little-endian word and taken apart again.
     void operator()(const char*, std::array<std::uint8_t, 4>& v) {
-        for (std::uint8_t& b : v) b = next();
+        const std::uint32_t bytes = integer(4);
+        for (std::size_t i = 0; i < v.size(); ++i) v[i] = static_cast<std::uint8_t>(bytes >> (8 * i));
     }
     // The length byte's characters, at most the field's width, blank-padded.
     void operator()(const char*, std::string& v, std::size_t width) {

@@ -55,11 +55,13 @@ void drawNormalStatus(Session& s) {
     DoorContext& c = s.ctx;
     if (c.minutesLeft == c.lastShownMinutes) return;
     drawRow25(s, [&](VideoMemory& video) {
-        video.putText(kStatusRow, 1, " " + rtrim(c.statusName), kStatusAttribute);
-        const std::string name = rtrim(c.doorName);
+        std::string name = " ";
+        name += rtrim(c.statusName);
+        video.putText(kStatusRow, 1, name, kStatusAttribute);
+        const std::string door = rtrim(c.doorName);
         const std::string version = rtrim(c.doorVersion);
-        const int column = 41 - static_cast<int>((name.size() + version.size()) / 2);
-        video.putText(kStatusRow, column, name + " " + version, kStatusAttribute);
+        const int column = 41 - static_cast<int>((door.size() + version.size()) / 2);
+        video.putText(kStatusRow, column, door + " " + version, kStatusAttribute);
         video.putText(kStatusRow, 67, "TimeLeft:" + str(c.minutesLeft), kStatusAttribute);
     });
     c.lastShownMinutes = c.minutesLeft;
@@ -97,7 +99,9 @@ void updateMinutesLeft(Session& s) {
     }
     const std::int64_t passed = (s.platform.clock().steadyMs() - c.anchorStartMs) / kMsPerMinute;
     const std::int64_t left = c.endMinute - c.anchorMinute - passed;
+    const std::int16_t before = c.minutesLeft;
     c.minutesLeft = static_cast<std::int16_t>(std::max<std::int64_t>(left, INT16_MIN));
+    c.minutesCounted += std::max(0, before - c.minutesLeft);
     c.lastComputedMinutes = c.minutesLeft;
 }
 

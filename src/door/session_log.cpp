@@ -2,23 +2,17 @@
 // the same moment never interleave and a sysop can read it with cut or awk.
 #include "door/session_log.h"
 
-#include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <vector>
 
+#include "door/file_access.h"
 #include "door/terminal_profile.h"
+#include "platform/append_file.h"
 #include "session/basic_text.h"
 
 namespace ostlin {
 
 namespace {
-
-long long secondsSinceEpoch(const ClockReading& t) {
-    using namespace std::chrono;
-    const sys_days date = year{t.year} / month{static_cast<unsigned>(t.month)} / day{static_cast<unsigned>(t.day)};
-    return date.time_since_epoch().count() * 86400LL + t.hour * 3600LL + t.minute * 60LL + t.second;
-}
 
 // A tab or line end in a name or message would split the line.
 std::string logField(std::string_view text) {
@@ -54,8 +48,14 @@ std::string_view endingWord(SessionEnding ending) {
 // the last field and the message the sixth, as readers have cut it.
 std::string formatSessionLogLine(const SessionLogEntry& e) {
     std::string line = e.ended + "\t" + e.node + "\t" + logField(e.player) + "\t" + e.minutes + "\t" + e.ending;
-    if (e.ending == endingWord(SessionEnding::Error)) line += "\t" + logField(e.message);
-    if (!e.terminal.empty()) line += "\t" + e.terminal;
+    if (e.ending == endingWord(SessionEnding::Error)) {
+        line += '\t';
+        line += logField(e.message);
+    }
+    if (!e.terminal.empty()) {
+        line += '\t';
+        line += e.terminal;
+    }
     return line + "\n";
 }
 
@@ -73,11 +73,10 @@ std::optional<SessionLogEntry> parseSessionLogLine(std::string_view line) {
 }
 
 std::string sessionLogLine(const Session& s, const ClockReading& ended) {
-    const long long minutes = std::max(0LL, (secondsSinceEpoch(ended) - secondsSinceEpoch(s.outcome.started)) / 60);
     char stamp[32];
     std::snprintf(stamp, sizeof stamp, "%04d-%02d-%02d %02d:%02d:%02d", ended.year % 10000, ended.month % 100,
                   ended.day % 100, ended.hour % 100, ended.minute % 100, ended.second % 100);
-    SessionLogEntry entry{stamp, trimStr(s.ctx.node), playerName(s), trimStr(minutes),
+    SessionLogEntry entry{stamp, trimStr(s.ctx.node), playerName(s), trimStr(s.ctx.minutesCounted),
                           std::string(endingWord(s.outcome.ending)), "",
                           s.ctx.commPort == 0 ? "local" : std::string(profileWord(s.term.profile))};
     if (s.outcome.ending == SessionEnding::Error) entry.message = s.outcome.errorMessage;
@@ -87,13 +86,17 @@ std::string sessionLogLine(const Session& s, const ClockReading& ended) {
 void appendSessionLog(Session& s) {
     if (s.outcome.logged || s.outcome.moduleDirPath.empty()) return;
     s.outcome.logged = true;
+    std::string path;
+    AppendResult result = AppendResult::Failed;
     try {
-        const std::string line = sessionLogLine(s, s.platform.clock().now());
-        DosFile log;
-        log.open(s.dos, s.outcome.moduleDirPath + "/" + std::string(kSessionLogFile), DosFile::kTextAppend);
-        log.write(line);
+        path = s.dos.resolve(s.outcome.moduleDirPath + "/" + std::string(kSessionLogFile));
+        result = appendToRegularFile(path, sessionLogLine(s, s.platform.clock().now()));
     } catch (const std::exception&) {
         // The session ends as it would have without its log line.
+    }
+    // Something other than a file in the log's place is the sysop's to see.
+    if (result == AppendResult::NotRegular) {
+        appendToErrorLog(s, path + " is not a regular file: the session log was not written");
     }
 }
 

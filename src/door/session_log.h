@@ -42,8 +42,10 @@ std::string sessionLogLine(const Session& s, const ClockReading& ended);
 // The word a log line uses for an ending.
 std::string_view endingWord(SessionEnding ending);
 
-// Appends the session's line in one O_APPEND write, once; a failure drops
-// the line and never reaches the session.
+// Appends the session's line in one O_APPEND write, once, and only to a
+// regular file (never through a symlink, never waiting on a FIFO); a log
+// that cannot be written drops the line and never reaches the session, and
+// one that is not a file is named in the error log.
 void appendSessionLog(Session& s);
 
 }  // namespace ostlin

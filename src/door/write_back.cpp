@@ -3,7 +3,6 @@
 // it back without opening anything again.
 #include "door/write_back.h"
 
-#include <memory>
 #include <optional>
 #include <vector>
 
@@ -41,19 +40,19 @@ void putBack(Session& s, WrittenRecord& w) {
 // One attempt at a record: opened for reading and writing, the old bytes
 // kept, the new ones written and flushed. A failed attempt puts back what
 // it wrote before it throws.
-std::unique_ptr<WrittenRecord> writeRecordOnce(Session& s, const RecordWrite& r) {
-    auto w = std::make_unique<WrittenRecord>();
-    w->path = r.path;
-    w->number = r.number;
-    w->file.open(s.dos, r.path, DosFile::kRecords, r.recordLength);
-    w->oldLength = w->file.length();
+WrittenRecord writeRecordOnce(Session& s, const RecordWrite& r) {
+    WrittenRecord w;
+    w.path = r.path;
+    w.number = r.number;
+    w.file.open(s.dos, r.path, DosFile::kRecords, r.recordLength);
+    w.oldLength = w.file.length();
     std::string old;
-    if (w->file.readRecord(r.number, old)) w->oldBytes = std::move(old);
+    if (w.file.readRecord(r.number, old)) w.oldBytes = std::move(old);
     try {
-        w->file.writeRecord(r.number, r.bytes);
-        w->file.flushToDisk();
+        w.file.writeRecord(r.number, r.bytes);
+        w.file.flushToDisk();
     } catch (const DosError&) {
-        putBack(s, *w);
+        putBack(s, w);
         throw;
     }
     return w;
@@ -70,9 +69,9 @@ void writeBack(Session& s, std::span<const RecordWrite> alsoWrite) {
                                       s.ctx.playerRecordNumber, encodePlayer(s.player)}};
     records.insert(records.end(), alsoWrite.begin(), alsoWrite.end());
 
-    std::vector<std::unique_ptr<WrittenRecord>> written;
+    std::vector<WrittenRecord> written;
     const auto undo = [&] {
-        for (auto it = written.rbegin(); it != written.rend(); ++it) putBack(s, **it);
+        for (auto it = written.rbegin(); it != written.rend(); ++it) putBack(s, *it);
         discardFile(s, preparedPath);
     };
     std::optional<int> flushError;

@@ -14,6 +14,8 @@ void onStopSignal(int) { stopped = 1; }
 
 void noteSignals(std::initializer_list<int> signals) {
     std::signal(SIGPIPE, SIG_IGN);
+    // A file-size limit fails the write that meets it, not the program.
+    std::signal(SIGXFSZ, SIG_IGN);
     struct sigaction action {};
     action.sa_handler = onStopSignal;
     sigemptyset(&action.sa_mask);

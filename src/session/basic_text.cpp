@@ -32,7 +32,11 @@ std::string fitField(std::string_view text, std::size_t width) {
     return result;
 }
 
-std::string str(std::int64_t value) { return value < 0 ? std::to_string(value) : " " + std::to_string(value); }
+std::string str(std::int64_t value) {
+    std::string text = value < 0 ? "" : " ";
+    text += std::to_string(value);
+    return text;
+}
 
 std::string trimStr(std::int64_t value) { return std::to_string(value); }
 

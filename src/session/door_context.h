@@ -58,6 +58,9 @@ struct DoorContext {
     // clock minute of the last re-anchoring: minutes are counted from here.
     std::int64_t anchorStartMs = 0;
     std::int16_t lastShownMinutes = 0;
+    // The minutes the count has taken off the time left (the sysop's keys
+    // aside): what the session log gives as the minutes used.
+    std::int32_t minutesCounted = 0;
     std::string lastStatusText;
 
     // Set when the fatal path or the exit begins: the exit calls back into

@@ -14,7 +14,10 @@ struct FieldTexts {
     }
     void operator()(const char* name, const std::array<std::uint8_t, 4>& bytes) {
         std::string text;
-        for (std::uint8_t b : bytes) text += (text.empty() ? "" : " ") + std::to_string(b);
+        for (std::uint8_t b : bytes) {
+            if (!text.empty()) text += ' ';
+            text += std::to_string(b);
+        }
         texts.emplace_back(name, text);
     }
     void operator()(const char* name, const std::string& text, std::size_t) {

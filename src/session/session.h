@@ -12,10 +12,8 @@
 namespace ostlin {
 
 struct Session {
-    explicit Session(Platform& p) : platform(p) { outcome.started = p.clock().now(); }
-    Session(Platform& p, DosFileSystem fileSystem) : platform(p), dos(std::move(fileSystem)) {
-        outcome.started = p.clock().now();
-    }
+    explicit Session(Platform& p) : platform(p) {}
+    Session(Platform& p, DosFileSystem fileSystem) : platform(p), dos(std::move(fileSystem)) {}
 
     Platform& platform;
     DosFileSystem dos;

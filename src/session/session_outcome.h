@@ -11,7 +11,6 @@ namespace ostlin {
 enum class SessionEnding { Unknown, Quit, SysopReturn, SysopHangUp, CarrierLost, TimeExpired, KeyboardTimeOut, Error };
 
 struct SessionOutcome {
-    ClockReading started;
     // The module directory as a POSIX path, once its ZIVIRU.DAT has been
     // found; until then no session log is written.
     std::string moduleDirPath;

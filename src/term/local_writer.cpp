@@ -240,7 +240,11 @@ void sequenceByte(Session& s, std::uint8_t b) {
     if (!collectParameter(s, b)) dispatch(s, b);
 }
 
-std::string twoDigits(int value) { return (value < 10 ? "0" : "") + std::to_string(value); }
+std::string twoDigits(int value) {
+    std::string text = value < 10 ? "0" : "";
+    text += std::to_string(value);
+    return text;
+}
 
 }  // namespace
 

@@ -4,6 +4,8 @@
 // clearing it meanwhile.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <iterator>
 #include <map>
@@ -125,6 +127,34 @@ TEST(CourtBinary, AWholeVisitWritesBackExactlyTheChangesMade) {
     const std::string log = readFile(paths.courtDir + "/OSTLIN.LOG");
     EXPECT_TRUE(std::regex_match(log, std::regex("\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d\t1\tThorne\t\\d+\tquit\tbbs\n")))
         << log;
+}
+
+// A board whose new copy cannot be written: the copy is removed, the board
+// stays as it was, and the session ends with the error, nothing written back.
+TEST(CourtBinary, ACopyOfTheBoardThatCannotBeWrittenIsRemoved) {
+    if (::access("/usr/bin/strace", X_OK) != 0) GTEST_SKIP() << "strace is not installed (scripts/deps.sh)";
+    const TestHost host(kThorne);
+    const SampleHostPaths& paths = host.paths();
+    writeFile(paths.courtDir + "/TALK.DAT", "`%Pip:\r\nFirst!\r\n");
+    const auto before = host.lordFiles();
+    // A sanitized door's leak check cannot stop a traced process.
+    std::vector<std::string> environment = environmentOf(paths);
+    environment.push_back("ASAN_OPTIONS=detect_leaks=0");
+    DoorCaller caller(paths.courtDir, paths.commandLine, environment, DoorCaller::Line::Local,
+                      {"/usr/bin/strace", "-qq", "-o", "/dev/null", "-P", paths.courtDir + "/TALK.TMP", "-e",
+                       "trace=write", "-e", "inject=write:error=EIO:when=2"});
+    ASSERT_TRUE(caller.answerProbe());
+    for (const VisitStep& step : {VisitStep{kWish, "e"}, VisitStep{kWish, "I"}, VisitStep{kWish, "C"},
+                                  VisitStep{"ontinue", "A"}, VisitStep{"^\r\n", "Hello\r"}}) {
+        ASSERT_TRUE(caller.answer(step.prompt, step.key)) << step.prompt;
+    }
+    ASSERT_TRUE(caller.exitedCleanly());
+    EXPECT_FALSE(pathExists(paths.courtDir + "/TALK.TMP"));
+    EXPECT_EQ(readFile(paths.courtDir + "/TALK.DAT"), "`%Pip:\r\nFirst!\r\n");
+    EXPECT_EQ(host.lordFiles(), before);
+    const auto errors = host.errorLogLines();
+    ASSERT_FALSE(errors.empty());
+    EXPECT_TRUE(errors.back().ends_with("Program error #57, Terminating...")) << errors.back();
 }
 
 // Eight players on eight nodes of one host.

@@ -12,6 +12,7 @@
 namespace ostlin::test {
 namespace {
 
+constexpr int kF1 = 59;
 constexpr int kF3 = 61;
 constexpr int kF4 = 62;
 
@@ -91,7 +92,8 @@ TEST(SessionLog, LinesAreAppendedAndTheEndTimeIsTheClocks) {
     EXPECT_EQ(log, "an older line\n2027-01-01 00:00:30\t1\tPip\t1\tquit\tbbs\n");
 }
 
-// The log's place is a directory: the line is lost, the session is not.
+// The log's place is a directory: the line is lost, the session is not, and
+// the error log says why.
 TEST(SessionLog, ALogThatCannotBeWrittenLeavesTheSessionAsItWas) {
     TestHost host(kPip);
     makeDirectory(host.courtFile("OSTLIN.LOG"));
@@ -101,7 +103,24 @@ TEST(SessionLog, ALogThatCannotBeWrittenLeavesTheSessionAsItWas) {
     EXPECT_NE(plainText(run.run()).find("Returning to LORD..."), std::string::npos);
     EXPECT_TRUE(host.playerWrittenBack());
     EXPECT_TRUE(host.dropFileWrittenBack());
-    EXPECT_FALSE(pathExists(host.courtFile("ZIVIRU.ERR")));
+    const auto errors = host.errorLogLines();
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_TRUE(errors[0].ends_with("OSTLIN.LOG is not a regular file: the session log was not written")) << errors[0];
+}
+
+// The minutes used are the minutes the time left was counted down by: a visit
+// of 13 seconds across a change of the clock's minute, with the sysop's five
+// minutes given, leaves 64 of 60 and logs one used.
+TEST(SessionLog, MinutesUsedAreTheMinutesCountedOffTheTimeLeft) {
+    TestHost host(kPip);
+    CourtRun run(host, {2026, 12, 22, 10, 0, 50, 0});
+    run.platform.functionKey(kF1, 3000);
+    run.keys("Q", 10'000);
+    run.run();
+    const std::vector<std::string> fields = fieldsOf(readFile(host.courtFile("OSTLIN.LOG")));
+    ASSERT_GE(fields.size(), 5u);
+    EXPECT_EQ(fields[3], "1");
+    EXPECT_NE(readFile(host.paths().dropFile).find("\r\n64\r\n"), std::string::npos) << readFile(host.paths().dropFile);
 }
 
 TEST(SessionLog, ControlBytesInANameCannotSplitTheLine) {

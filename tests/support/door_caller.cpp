@@ -39,13 +39,15 @@ bool tcpPair(int fds[2]) {
 }  // namespace
 
 DoorCaller::DoorCaller(const std::string& courtDir, const std::string& commandLine,
-                       const std::vector<std::string>& environment, Line line) {
+                       const std::vector<std::string>& environment, Line line,
+                       const std::vector<std::string>& wrapper)
+    : wrapped_(!wrapper.empty()) {
     int fds[2];
     const bool paired = line == Line::Tcp ? tcpPair(fds) : ::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, fds) == 0;
     if (!paired) throw std::runtime_error("no socket pair for the caller");
     std::vector<std::string> settings{"OSTLIN_COM1=fd:3"};
     settings.insert(settings.end(), environment.begin(), environment.end());
-    door_.emplace(startOstlin(commandLine, courtDir, settings, {{fds[0], 3}}));
+    door_.emplace(startOstlin(commandLine, courtDir, settings, {{fds[0], 3}}, wrapper));
     ::close(fds[0]);
     fd_ = fds[1];
 }
@@ -62,9 +64,17 @@ bool DoorCaller::expect(std::string_view text, int timeoutMs) {
     return true;
 }
 
-// The state letter of /proc/<pid>/stat, after the command name's ")".
+// The state letter of the door's /proc/<pid>/stat, after the command name's
+// ")". A wrapped door is the wrapper's child, or the wrapper itself once it
+// has become the door (prlimit).
 bool DoorCaller::sleeping() const {
-    std::ifstream stat("/proc/" + std::to_string(door_->pid()) + "/stat");
+    std::string pid = std::to_string(door_->pid());
+    if (wrapped_) {
+        std::ifstream children("/proc/" + pid + "/task/" + pid + "/children");
+        std::string child;
+        if (children >> child) pid = child;
+    }
+    std::ifstream stat("/proc/" + pid + "/stat");
     std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
     const std::size_t close = text.rfind(')');
     return close != std::string::npos && close + 2 < text.size() && text[close + 2] == 'S';

@@ -19,9 +19,11 @@ public:
     // bytes), or a TCP connection (a caller from systemd or inetd, telnet).
     enum class Line { Local, Tcp };
 
-    // Starts `ostlin <commandLine>` in `courtDir` with a headless console.
+    // Starts `ostlin <commandLine>` in `courtDir` with a headless console,
+    // under `wrapper` when one is given (see startOstlin).
     DoorCaller(const std::string& courtDir, const std::string& commandLine,
-               const std::vector<std::string>& environment = {}, Line line = Line::Local);
+               const std::vector<std::string>& environment = {}, Line line = Line::Local,
+               const std::vector<std::string>& wrapper = {});
     ~DoorCaller();
     DoorCaller(const DoorCaller&) = delete;
     DoorCaller& operator=(const DoorCaller&) = delete;
@@ -46,6 +48,7 @@ public:
 private:
     bool sleeping() const;
     int fd_ = -1;
+    bool wrapped_ = false;
     std::optional<ChildProcess> door_;
     std::string received_;
     std::size_t mark_ = 0;

@@ -61,9 +61,15 @@ RunResult runOstlin(const std::string& commandLine, const std::string& cwd,
 }
 
 ChildProcess startOstlin(const std::string& commandLine, const std::string& cwd,
-                         const std::vector<std::string>& environment, const std::vector<std::pair<int, int>>& fds) {
+                         const std::vector<std::string>& environment, const std::vector<std::pair<int, int>>& fds,
+                         const std::vector<std::string>& wrapper) {
     ChildSpec launch = ostlinSpec(commandLine, cwd, environment);
     launch.fds = fds;
+    if (!wrapper.empty()) {
+        launch.args.insert(launch.args.begin(), launch.program);
+        launch.args.insert(launch.args.begin(), wrapper.begin() + 1, wrapper.end());
+        launch.program = wrapper.front();
+    }
     return ChildProcess(launch);
 }
 

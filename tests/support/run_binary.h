@@ -22,9 +22,12 @@ RunResult runBinary(const std::string& binary, const std::vector<std::string>& a
 // arguments, as a host would pass it.
 RunResult runOstlin(const std::string& commandLine, const std::string& cwd,
                     const std::vector<std::string>& environment = {}, int timeoutSeconds = 60);
+// `wrapper`, when given, is a program with its arguments that runs ostlin
+// (strace, say): ostlin's path and arguments follow them.
 ChildProcess startOstlin(const std::string& commandLine, const std::string& cwd,
                          const std::vector<std::string>& environment = {},
-                         const std::vector<std::pair<int, int>>& fds = {});
+                         const std::vector<std::pair<int, int>>& fds = {},
+                         const std::vector<std::string>& wrapper = {});
 // The door on the host's command line, in its module directory.
 ChildProcess startDoor(const TestHost& host, const std::vector<std::string>& environment = {},
                        const std::vector<std::pair<int, int>>& fds = {});

@@ -13,7 +13,11 @@ namespace {
 std::string shellQuoted(const std::string& commandLine) {
     if (commandLine.find('\\') == std::string::npos) return commandLine;
     const std::size_t blank = commandLine.find(' ');
-    return "'" + commandLine.substr(0, blank) + "'" + commandLine.substr(blank);
+    std::string quoted = "'";
+    quoted += commandLine.substr(0, blank);
+    quoted += "'";
+    quoted += commandLine.substr(blank);
+    return quoted;
 }
 
 }  // namespace
