@@ -6,34 +6,28 @@
 #include <string>
 
 #include "door/file_access.h"
+#include "session/basic_text.h"
 
 namespace ostlin {
 
 namespace {
 
-std::string lowerCase(std::string_view text) {
-    std::string lower(text);
-    for (char& c : lower) {
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    }
-    return lower;
-}
-
-// Terminal types are case-blind (clients send "XTERM" as often as "xterm").
-// The prefixes name families whose members add a suffix ("xterm-256color",
-// "screen.xterm", "putty-256color", "vt220").
-constexpr std::array<std::string_view, 5> kModernPrefixes{"xterm", "screen", "tmux", "putty", "vt"};
-constexpr std::array<std::string_view, 1> kModernNames{"linux"};
-constexpr std::array<std::string_view, 4> kBbsNames{"ansi-bbs", "ansi", "syncterm", "cp437"};
+// Terminal types are case-blind (clients send "XTERM" as often as "xterm"),
+// so they are compared upper-cased. The prefixes name families whose
+// members add a suffix ("xterm-256color", "screen.xterm", "putty-256color",
+// "vt220").
+constexpr std::array<std::string_view, 5> kModernPrefixes{"XTERM", "SCREEN", "TMUX", "PUTTY", "VT"};
+constexpr std::array<std::string_view, 1> kModernNames{"LINUX"};
+constexpr std::array<std::string_view, 4> kBbsNames{"ANSI-BBS", "ANSI", "SYNCTERM", "CP437"};
 
 }  // namespace
 
 std::optional<ProfileSetting> parseProfileSetting(std::string_view value) {
-    const std::string word = lowerCase(value);
+    const std::string word = upper(value);
     if (word.empty()) return ProfileSetting::LineDefault;
-    if (word == "bbs") return ProfileSetting::Bbs;
-    if (word == "modern") return ProfileSetting::Modern;
-    if (word == "auto") return ProfileSetting::Auto;
+    if (word == "BBS") return ProfileSetting::Bbs;
+    if (word == "MODERN") return ProfileSetting::Modern;
+    if (word == "AUTO") return ProfileSetting::Auto;
     return std::nullopt;
 }
 
@@ -51,7 +45,7 @@ ProfileSetting readProfileSetting(Session& s) {
 }
 
 TerminalFamily terminalFamily(std::string_view terminalType) {
-    const std::string type = lowerCase(terminalType);
+    const std::string type = upper(terminalType);
     for (std::string_view name : kBbsNames) {
         if (type == name) return TerminalFamily::Bbs;
     }
@@ -60,7 +54,7 @@ TerminalFamily terminalFamily(std::string_view terminalType) {
     }
     for (std::string_view prefix : kModernPrefixes) {
         // A VT52 knows no ANSI sequences.
-        if (type.starts_with(prefix) && type != "vt52") return TerminalFamily::Modern;
+        if (type.starts_with(prefix) && type != "VT52") return TerminalFamily::Modern;
     }
     return TerminalFamily::Unknown;
 }

@@ -108,7 +108,7 @@ public:
     // once), so the local console can say so beforehand.
     virtual std::string openNotice(int /*port*/) const { return {}; }
     // The console that an open waiting for a caller keeps attending (its
-    // resizes and what else it serves), or nullptr.
+    // resizes, and whatever else its key reads look after), or nullptr.
     virtual void attendDuringOpen(Console* /*console*/) {}
 };
 

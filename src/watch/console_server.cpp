@@ -71,8 +71,9 @@ bool prepareDirectory(const std::string& path) {
 class NameLock {
 public:
     explicit NameLock(const std::string& dir) : fd_(::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {
-        // Another door holds it for microseconds; one that holds it longer
-        // keeps this door's console unserved rather than its start waiting.
+        // A door holds it for microseconds; whoever holds it for over a
+        // second leaves this door's console unserved rather than holding up
+        // its start.
         constexpr int kPatienceMs = 1000;
         const std::int64_t giveUpAt = monotonicMs() + kPatienceMs;
         while (fd_ >= 0 && ::flock(fd_, LOCK_EX | LOCK_NB) != 0) {

@@ -156,6 +156,25 @@ TEST(InstallCheck, APlayerFileThisUserCannotReadIsAProblem) {
     EXPECT_EQ(problems[0], "  problem: " + host.paths().playerFile + " is not readable and writable by this user");
 }
 
+// The check quotes the door's own message: the door, run on the same host,
+// logs just that.
+TEST(InstallCheck, AMissingHostFileIsNamedByTheDoorsOwnMessage) {
+    for (const bool dropFile : {true, false}) {
+        SCOPED_TRACE(dropFile ? "drop file" : "node file");
+        TestHost host;
+        std::filesystem::remove(dropFile ? host.paths().dropFile : host.paths().nodeFile);
+        const RunResult check = runOstlinHost({"check", host.root()});
+        const std::vector<std::string> problems = problemLines(check.output);
+        ASSERT_EQ(problems.size(), 1u) << check.output;
+        const std::size_t quote = problems[0].find("the door ends with \"");
+        ASSERT_NE(quote, std::string::npos) << problems[0];
+        const std::string message = problems[0].substr(quote + 20, problems[0].size() - quote - 21);
+        EXPECT_EQ(runOstlin(host.commandLine(), host.paths().courtDir).exitStatus, 0);
+        ASSERT_FALSE(host.errorLogLines().empty());
+        EXPECT_EQ(host.errorLogLines().back().substr(19), message);
+    }
+}
+
 // Files that are not what they should be: each is named, and the check
 // neither waits on a FIFO nor holds a huge file.
 TEST(InstallCheck, HostileFilesAreProblemsNeverAHang) {
@@ -217,6 +236,9 @@ TEST(InstallCheck, PortAndDriveSettingsTheDoorWouldRefuseAreProblems) {
          "OSTLIN_COM1=\"/dev/no-such-tty\": there is no /dev/no-such-tty", ""},
         {"not a device", 1, {"OSTLIN_COM1=/etc/passwd"}, "/etc/passwd is a regular file, not a serial device", ""},
         {"inherited socket", 1, {"OSTLIN_COM1=fd:3"}, "", "  COM1            fd:3 (OSTLIN_COM1=\"fd:3\")\n"},
+        {"stall limit the door refuses", 1, {"OSTLIN_COM1=fd:3", "OSTLIN_STALL_SECONDS=0"},
+         "OSTLIN_STALL_SECONDS=\"0\" is not a whole number of seconds from 1 to 86400", ""},
+        {"stall limit set", 1, {"OSTLIN_COM1=fd:3", "OSTLIN_STALL_SECONDS=600"}, "", ""},
         {"listening", 1, {"OSTLIN_COM1=listen:127.0.0.1:2323,telnet"}, "",
          "  COM1            listen:127.0.0.1:2323 (OSTLIN_COM1=\"listen:127.0.0.1:2323,telnet\")\n"},
     };

@@ -340,7 +340,9 @@ private:
     int serve(int ready) {
         if (::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 || ::setuid(kNobody) != 0) return 101;
         const std::string dir = paths_.front().substr(0, paths_.front().rfind('/'));
-        const bool made = ::mkdir(dir.c_str(), 0700) == 0;
+        // Left in place afterwards, as a door leaves its fallback directory:
+        // another run of this test may be using it at the same time.
+        ::mkdir(dir.c_str(), 0700);
         std::vector<pollfd> fds{{stop_[0], POLLIN, 0}};
         for (const std::string& path : paths_) {
             const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
@@ -376,7 +378,6 @@ private:
             }
         }
         for (const std::string& path : paths_) ::unlink(path.c_str());
-        if (made) ::rmdir(dir.c_str());
         return static_cast<int>(std::min(received, 100L));
     }
 

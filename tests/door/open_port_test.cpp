@@ -234,6 +234,7 @@ TEST(SerialProbe, ChoosesTheTerminalProfile) {
         {"unnamed, UTF-8 answer", LineDefault, telnet(""), "\x1b[5;1R", kUtf8Probe, M, true},
         {"unnamed, UTF-8 terminal that shows the space", LineDefault, telnet(""), "\x1b[5;2R", kUtf8Probe, M, true},
         {"unnamed, CP437 answer", LineDefault, telnet(""), "\x1b[5;4R", kUtf8Probe, B, true},
+        {"a VT52 knows no ANSI: asked", LineDefault, telnet("VT52"), "\x1b[5;4R", kUtf8Probe, B, true},
         {"unknown name, absurd column", LineDefault, telnet("dumb"), "\x1b[5;0R", kUtf8Probe, B, true},
         {"unnamed, answer without a report", LineDefault, telnet(""), "\x1b", kUtf8Probe, B, true},
         {"unnamed, no answer", LineDefault, telnet(""), std::nullopt, kUtf8Probe, B, false},

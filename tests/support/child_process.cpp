@@ -4,7 +4,6 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/wait.h>
-#include <time.h>
 #include <unistd.h>
 
 #include <stdexcept>
@@ -30,12 +29,6 @@ void handOver(const std::vector<std::pair<int, int>>& fds) {
 }
 
 }  // namespace
-
-long long monotonicMs() {
-    timespec t{};
-    clock_gettime(CLOCK_MONOTONIC, &t);
-    return t.tv_sec * 1000LL + t.tv_nsec / 1'000'000;
-}
 
 ChildProcess::ChildProcess(const ChildSpec& launch) {
     pid_ = ::fork();

@@ -11,10 +11,9 @@
 #include <utility>
 #include <vector>
 
-namespace ostlin::test {
+#include "platform/monotonic_clock.h"
 
-// The monotonic clock in milliseconds, for the tests' own deadlines.
-long long monotonicMs();
+namespace ostlin::test {
 
 struct RunResult {
     bool exited = false;    // ended by itself (not by a signal or the timeout)

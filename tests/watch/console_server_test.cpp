@@ -3,6 +3,8 @@
 // malformed frame closes that watcher only, and a live socket is never taken.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -167,6 +169,21 @@ TEST(ConsoleSocketName, ADoorsEndLeavesASocketItDidNotMake) {
     ASSERT_TRUE(second.start(path, video));
     first.reset();
     EXPECT_TRUE(answers(path));
+}
+
+// Whoever holds the directory's lock for longer than a door takes leaves
+// the door unserved, not waiting.
+TEST(ConsoleSocketName, ADirectoryHeldLockedLeavesTheConsoleUnserved) {
+    TempDir dir;
+    VideoMemory video;
+    const int held = ::open(dir.path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_EQ(::flock(held, LOCK_EX), 0);
+    ConsoleServer blocked;
+    EXPECT_FALSE(blocked.start(dir / "CONSOLE.1", video));
+    EXPECT_FALSE(std::filesystem::exists(dir / "CONSOLE.1"));
+    ::close(held);
+    ConsoleServer next;
+    EXPECT_TRUE(next.start(dir / "CONSOLE.1", video));
 }
 
 }  // namespace

@@ -21,6 +21,7 @@
 #include "door/session_log.h"
 #include "door/startup.h"
 #include "platform/dos_files.h"
+#include "platform/output_stall.h"
 #include "platform/path_access.h"
 #include "platform/serial_endpoint.h"
 #include "session/basic_text.h"
@@ -154,8 +155,9 @@ std::optional<std::vector<std::string>> textLines(const DosFileSystem& fs, const
 }
 
 // Where the drop file's COM port leads, read from OSTLIN_COM<port> as the
-// door reads it: a setting it would refuse, a serial device that is not
-// there, or a caller's line named for a local session is a problem.
+// door reads it: a setting it would refuse (the stall limit's too), a serial
+// device that is not there, or a caller's line named for a local session is
+// a problem.
 void checkPort(Report& r, const std::string& dropFile, int port) {
     if (port == 0) {
         for (const int set : serialPortsSet()) {
@@ -179,6 +181,11 @@ void checkPort(Report& r, const std::string& dropFile, int port) {
         return;
     }
     r.info("COM" + std::to_string(port), endpoint->describe() + " (" + shown + ")");
+    std::string stallSetting;
+    if (!stallLimitSetting(stallSetting)) {
+        r.problem("OSTLIN_STALL_SECONDS=" + inQuotes(sysopText(stallSetting)) + " is not a whole number of seconds "
+                  "from 1 to " + std::to_string(kMaxStallSeconds) + ": the door ends as it opens the caller's line");
+    }
     if (endpoint->kind != SerialEndpoint::Kind::Device) return;
     const PathAccess device = pathAccess(endpoint->path);
     if (!device.exists) {
@@ -196,13 +203,15 @@ std::int64_t playerRecords(const std::string& playerFile) {
     return playerRecordCount(fs.fileLength(playerFile));
 }
 
-void checkDropFile(Report& r, const DosFileSystem& fs, const std::string& lordDir, const std::string& playerFile,
-                   int node) {
+// `hostField` is line 1 of ZIVIRU.DAT as the door keeps it, which its
+// messages name the files by; `lordDir` the directory it names.
+void checkDropFile(Report& r, const DosFileSystem& fs, const std::string& hostField, const std::string& lordDir,
+                   const std::string& playerFile, int node) {
     const std::string name = dropFileName(node);
     const std::string path = fs.resolve(lordDir + "/" + name);
     if (!fileUsable(r, path, true,
-                    "no drop file " + name + " in " + lordDir + ": LORD writes it when a player on node " +
-                        std::to_string(node) + " enters; without it the door ends at once")) {
+                    "no drop file " + name + " in " + lordDir + " (LORD writes it when a player on node " +
+                        std::to_string(node) + " enters)" + doorEnds(notFoundMessage(hostField + name)))) {
         return;
     }
     if (!pathAccess(lordDir).writable) {
@@ -257,10 +266,14 @@ void checkDropFile(Report& r, const DosFileSystem& fs, const std::string& lordDi
     }
 }
 
-void checkNodeFile(Report& r, const DosFileSystem& fs, const std::string& lordDir, int node) {
+void checkNodeFile(Report& r, const DosFileSystem& fs, const std::string& hostField, const std::string& lordDir,
+                   int node) {
     const std::string name = nodeFileName(node);
     const std::string path = fs.resolve(lordDir + "/" + name);
-    if (!fileUsable(r, path, false, "no node data file " + name + " in " + lordDir + ": the door ends at once")) return;
+    if (!fileUsable(r, path, false,
+                    "no node data file " + name + " in " + lordDir + doorEnds(notFoundMessage(hostField + name)))) {
+        return;
+    }
     // Every line, as the door reads them, one at a time: a long file is
     // read through, never held.
     DoorContext ctx;
@@ -377,8 +390,9 @@ int runCheck(const CommandValues& v) {
             playerFile = path;
             r.info("PLAYER.DAT", path + ", " + std::to_string(playerRecords(path)) + " record(s)");
         }
-        checkDropFile(r, fs, lordDir, playerFile, node);
-        checkNodeFile(r, fs, lordDir, node);
+        const std::string hostField = rtrim(kitDirectoryField((*config)[0]));
+        checkDropFile(r, fs, hostField, lordDir, playerFile, node);
+        checkNodeFile(r, fs, hostField, lordDir, node);
     }
     checkErrorLog(r, fs, kitDir, moduleDir);
     for (const std::string_view name : {kDayFile, kBoardFile, kSessionLogFile}) {

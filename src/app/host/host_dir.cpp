@@ -1,6 +1,7 @@
 // What DIR means to the ostlin-host commands.
 #include "app/host/host_dir.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <iostream>
 
@@ -57,6 +58,7 @@ std::vector<std::string> moduleDirsFor(const std::string& dir) {
         if (path == lord || !sibling.is_directory(error) || !holdsConfig(path)) continue;
         if (const auto named = lordDirOf(path); named && canonical(*named) == lord) beside.push_back(path);
     }
+    std::sort(beside.begin(), beside.end());
     return beside;
 }
 
