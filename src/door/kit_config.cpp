@@ -10,11 +10,14 @@
 
 namespace ostlin {
 
+std::string kitDirectoryText(std::string_view line) {
+    const std::string written = rtrim(line);
+    if (!written.empty() && written.back() == '\\') return written;
+    return upper(trim(line)) + "\\";
+}
+
 std::string kitDirectoryField(std::string_view line) {
-    std::string field = fitField(line, kKitDirWidth);
-    const std::string text = rtrim(field);
-    if (!text.empty() && text.back() == '\\') return field;
-    return fitField(upper(trim(field)) + "\\", kKitDirWidth);
+    return fitField(kitDirectoryText(fitField(line, kKitDirWidth)), kKitDirWidth);
 }
 
 KitDirectories readKitDirectories(DosFile& file) {

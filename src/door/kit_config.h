@@ -25,9 +25,12 @@ KitDirectories readKitDirectories(DosFile& file);
 // PLAYER.DAT is missing.
 void readKitConfig(Session& s, std::string_view path);
 
-// A directory line of ZIVIRU.DAT as its 31-character field holds it: a line
-// that does not end in a backslash is trimmed, upper-cased and given one
-// (cut to the width); one that does is kept exactly as written.
+// The directory a line of ZIVIRU.DAT names, before any cut: a line that does
+// not end in a backslash is trimmed, upper-cased and given one; one that does
+// is kept as written.
+std::string kitDirectoryText(std::string_view line);
+// The line as its 31-character field holds it: cut to the width, then read
+// by the rule above and cut again.
 std::string kitDirectoryField(std::string_view line);
 
 }  // namespace ostlin

@@ -90,7 +90,7 @@ std::string directoryLine(Report& r, const DosFileSystem& fs, int number, const 
     const std::string field = rtrim(kitDirectoryField(line));
     const std::string written = rtrim(line);
     const bool keptAsWritten = !written.empty() && written.back() == '\\';
-    const std::string meant = keptAsWritten ? written : upper(trim(line)) + "\\";
+    const std::string meant = kitDirectoryText(line);
     r.info(what, "line " + std::to_string(number) + " " + inQuotes(line) + " -> " + inQuotes(field) + driveNote(field));
     if (meant.size() > kKitDirWidth) {
         r.problem(label + " is " + std::to_string(meant.size()) + " characters with its closing backslash; the door " +
