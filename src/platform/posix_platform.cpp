@@ -45,8 +45,8 @@ bool PosixPlatform::stopRequested() { return stopSignalled(); }
 
 InputReady PosixPlatform::pollInputs(int timeoutMs) {
     // Every descriptor whose input ends a wait; -1 for one that is not there.
-    pollfd fds[] = {{console_->pollFd(), POLLIN, 0}, {serial_->pollFd(), POLLIN, 0}};
-    ::poll(fds, 2, timeoutMs);
+    pollfd fds[] = {{console_->pollFd(), POLLIN, 0}, {serial_->pollFd(), POLLIN, 0}, {stopSignalFd(), POLLIN, 0}};
+    ::poll(fds, 3, timeoutMs);
     return {fds[0].revents != 0, fds[1].revents != 0};
 }
 
@@ -72,8 +72,8 @@ void PosixPlatform::pause(int seconds) {
         if (stopSignalled() || console_->waitingKeys() > keysBefore) return;
         const std::int64_t left = deadline - clock_.steadyMs();
         if (left <= 0) return;
-        pollfd fd{console_->pollFd(), POLLIN, 0};
-        ::poll(&fd, fd.fd >= 0 ? 1 : 0, static_cast<int>(left));
+        pollfd fds[] = {{console_->pollFd(), POLLIN, 0}, {stopSignalFd(), POLLIN, 0}};
+        ::poll(fds, 2, static_cast<int>(left));
     }
 }
 

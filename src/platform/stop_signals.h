@@ -12,5 +12,9 @@ namespace ostlin {
 void installStopSignals();
 void installHangupSignal();
 bool stopSignalled();
+// Becomes readable once a stop signal has arrived (-1 before the handlers
+// are installed), so a wait that starts after the flag was looked at still
+// ends at once.
+int stopSignalFd();
 
 }  // namespace ostlin

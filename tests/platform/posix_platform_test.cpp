@@ -1,11 +1,14 @@
 // The real platform's one wait, on a real caller's line (a socket pair):
 // what it reports ready, and what ends it.
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -15,6 +18,7 @@
 #include "platform/monotonic_clock.h"
 #include "platform/posix_platform.h"
 #include "platform/serial_driver.h"
+#include "platform/stop_signals.h"
 
 namespace ostlin {
 namespace {
@@ -98,6 +102,31 @@ TEST(PosixPlatform, OutputTheCallerDoesNotTakeEndsAQuietWaitAtTheLimit) {
     EXPECT_TRUE(line.platform.serial().carrierLost());
     EXPECT_GE(monotonicMs() - before, 1000);
     EXPECT_LT(monotonicMs() - before, 10'000);
+}
+
+// A stop that lands after a wait has looked at the flag but before it sleeps
+// must still end it: the signal makes a descriptor of the wait readable.
+TEST(PosixPlatform, AStopSignalWakesAWaitThatIsAlreadyAsleep) {
+    installStopSignals();
+    ASSERT_GE(stopSignalFd(), 0);
+    pollfd quiet{stopSignalFd(), POLLIN, 0};
+    EXPECT_EQ(::poll(&quiet, 1, 0), 0);
+    std::thread bbs([] {
+        std::this_thread::sleep_for(milliseconds(100));
+        std::raise(SIGTERM);
+    });
+    pollfd woken{stopSignalFd(), POLLIN, 0};
+    const long long before = monotonicMs();
+    int ready = -1;
+    // The signal may interrupt this poll or land just before it: either way
+    // the descriptor is readable from then on.
+    do {
+        ready = ::poll(&woken, 1, 20'000);
+    } while (ready < 0 && errno == EINTR);
+    bbs.join();
+    EXPECT_EQ(ready, 1);
+    EXPECT_LT(monotonicMs() - before, 10'000);
+    EXPECT_TRUE(stopSignalled());
 }
 
 }  // namespace
