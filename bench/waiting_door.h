@@ -2,11 +2,16 @@
 // pair, as the key-wait benchmarks measure it.
 #pragma once
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <sys/socket.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
 #include <string>
+#include <utility>
 
 #include "session/session.h"
 #include "term/local_writer.h"
@@ -25,6 +30,27 @@ inline bool makeCallerLine(int pair[2]) {
     if (socketpair(AF_UNIX, SOCK_STREAM, 0, pair) != 0) return false;
     setenv("OSTLIN_COM1", ("fd:" + std::to_string(pair[0])).c_str(), 1);
     return true;
+}
+
+// Connected loopback TCP sockets, each sending at once: first the server's
+// (the door's), then the caller's.
+inline std::pair<int, int> loopbackPair() {
+    const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    ::listen(listener, 1);
+    socklen_t length = sizeof address;
+    ::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length);
+    const int caller = ::socket(AF_INET, SOCK_STREAM, 0);
+    ::connect(caller, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    const int server = ::accept(listener, nullptr, nullptr);
+    ::close(listener);
+    const int yes = 1;
+    ::setsockopt(caller, IPPROTO_TCP, TCP_NODELAY, &yes, sizeof yes);
+    ::setsockopt(server, IPPROTO_TCP, TCP_NODELAY, &yes, sizeof yes);
+    return {server, caller};
 }
 
 // Opens COM1 and leaves the session as start-up does before a prompt.
