@@ -59,9 +59,7 @@ bool prepareDirectory(const std::string& path) {
     if (path.rfind(kConsoleFallbackPrefix, 0) != 0) return true;
     const std::string dir = path.substr(0, path.rfind('/'));
     ::mkdir(dir.c_str(), 0700);
-    struct stat info {};
-    return ::lstat(dir.c_str(), &info) == 0 && S_ISDIR(info.st_mode) && info.st_uid == ::geteuid() &&
-           (info.st_mode & 077) == 0;
+    return closedFallbackDirectory(dir, ::geteuid());
 }
 
 // Held while a door takes a socket name in its directory, so that doors of
