@@ -55,17 +55,8 @@ void endQuietly(Session&) { throw SessionEnded{SaveCode::Discard}; }
 // inherited TCP socket (telnet on it), typing at a line prompt for ever.
 struct DoorAtLinePrompt {
     explicit DoorAtLinePrompt(int doorFd) : session(makePlatform(), DosFileSystem(moduleDir.path())) {
-        ::setenv("OSTLIN_COM1", ("fd:" + std::to_string(doorFd)).c_str(), 1);
         Session& s = session;
-        s.ctx.doorName = "Ostlin's Court";
-        s.ctx.doorVersion = "v2.0";
-        s.ctx.statusName = "Benchmark";
-        s.ctx.minutesLeft = 600;
-        s.ctx.commPort = 1;
-        s.ctx.baud = 38400;
-        s.ctx.ansi = 1;
-        initLocalScreen(s);
-        openPort(s);
+        bench::openRemoteSession(s, doorFd);
         s.carrierLostHandler = &endQuietly;
         platform->publishSession(SessionFacts{moduleDir.path(), 1, "Bench", 600, "now", "fd:3"});
     }

@@ -50,16 +50,7 @@ struct RemoteSession {
         : dir(scratchDirectory()),
           platform(std::make_unique<HeadlessConsole>(), makeSerialDriver()),
           s(platform, DosFileSystem(dir)) {
-        ::setenv("OSTLIN_COM1", ("fd:" + std::to_string(doorFd)).c_str(), 1);
-        s.ctx.doorName = "Ostlin's Court";
-        s.ctx.doorVersion = "v2.0";
-        s.ctx.statusName = "Benchmark";
-        s.ctx.minutesLeft = 600;
-        s.ctx.commPort = 1;
-        s.ctx.baud = 38400;
-        s.ctx.ansi = 1;
-        initLocalScreen(s);
-        openPort(s);
+        bench::openRemoteSession(s, doorFd);
         s.carrierLostHandler = &endQuietly;
     }
     ~RemoteSession() { std::filesystem::remove_all(dir); }

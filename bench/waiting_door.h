@@ -1,5 +1,5 @@
-// A door on the real platform waiting at a prompt for a caller on a socket
-// pair, as the key-wait benchmarks measure it.
+// The benchmarks' shared set-up: a door on the real platform waiting at a
+// prompt for a caller on a socket pair or loopback TCP.
 #pragma once
 
 #include <arpa/inet.h>
@@ -13,6 +13,7 @@
 #include <string>
 #include <utility>
 
+#include "door/open_port.h"
 #include "session/session.h"
 #include "term/local_writer.h"
 
@@ -64,6 +65,21 @@ inline void readyAtPrompt(Session& s) {
     s.ctx.doorName = "Ostlin's Court";
     s.ctx.doorVersion = "v2.0";
     initLocalScreen(s);
+}
+
+// A remote session as start-up leaves it, COM1 on the inherited descriptor
+// `doorFd` and opened as start-up opens it (a TCP socket speaks telnet).
+inline void openRemoteSession(Session& s, int doorFd) {
+    setenv("OSTLIN_COM1", ("fd:" + std::to_string(doorFd)).c_str(), 1);
+    s.ctx.doorName = "Ostlin's Court";
+    s.ctx.doorVersion = "v2.0";
+    s.ctx.statusName = "Benchmark";
+    s.ctx.minutesLeft = 600;
+    s.ctx.commPort = 1;
+    s.ctx.baud = 38400;
+    s.ctx.ansi = true;
+    initLocalScreen(s);
+    openPort(s);
 }
 
 }  // namespace ostlin::bench
