@@ -72,8 +72,10 @@ void PosixPlatform::pause(int seconds) {
         if (stopSignalled() || console_->waitingKeys() > keysBefore) return;
         const std::int64_t left = deadline - clock_.steadyMs();
         if (left <= 0) return;
-        pollfd fds[] = {{console_->pollFd(), POLLIN, 0}, {stopSignalFd(), POLLIN, 0}};
-        ::poll(fds, 2, static_cast<int>(left));
+        // A stop that lands just before this poll is seen when the pause
+        // ends, a few seconds at most.
+        pollfd fd{console_->pollFd(), POLLIN, 0};
+        ::poll(&fd, fd.fd >= 0 ? 1 : 0, static_cast<int>(left));
     }
 }
 
