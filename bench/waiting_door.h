@@ -2,11 +2,9 @@
 // prompt for a caller on a socket pair or loopback TCP.
 #pragma once
 
-#include <arpa/inet.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <sys/socket.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -15,6 +13,7 @@
 
 #include "door/open_port.h"
 #include "session/session.h"
+#include "support/caller_line.h"
 #include "term/local_writer.h"
 
 namespace ostlin::bench {
@@ -36,22 +35,11 @@ inline bool makeCallerLine(int pair[2]) {
 // Connected loopback TCP sockets, each sending at once: first the server's
 // (the door's), then the caller's.
 inline std::pair<int, int> loopbackPair() {
-    const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    ::listen(listener, 1);
-    socklen_t length = sizeof address;
-    ::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length);
-    const int caller = ::socket(AF_INET, SOCK_STREAM, 0);
-    ::connect(caller, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    const int server = ::accept(listener, nullptr, nullptr);
-    ::close(listener);
+    int fds[2] = {-1, -1};
+    test::loopbackTcpPair(fds);
     const int yes = 1;
-    ::setsockopt(caller, IPPROTO_TCP, TCP_NODELAY, &yes, sizeof yes);
-    ::setsockopt(server, IPPROTO_TCP, TCP_NODELAY, &yes, sizeof yes);
-    return {server, caller};
+    for (int fd : fds) setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &yes, sizeof yes);
+    return {fds[0], fds[1]};
 }
 
 // Opens COM1 and leaves the session as start-up does before a prompt.
@@ -59,8 +47,8 @@ inline void readyAtPrompt(Session& s) {
     int irq = 0;
     s.platform.serial().open(1, irq, 8, 0, 38400, 0, false);
     s.ctx.commPort = 1;
-    s.ctx.channelOpened = 1;
-    s.ctx.ansi = 1;
+    s.ctx.channelOpened = true;
+    s.ctx.ansi = true;
     s.ctx.minutesLeft = 60;
     s.ctx.doorName = "Ostlin's Court";
     s.ctx.doorVersion = "v2.0";
