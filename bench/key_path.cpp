@@ -6,9 +6,6 @@
 // ignores) at typing pace. bench/key_syscalls.sh counts the system calls of
 // the same runs under strace: each measuring thread names itself ("door",
 // "floor") and the typing thread marks each measured stretch with getppid().
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <netinet/tcp.h>
 #include <poll.h>
 #include <pthread.h>
 #include <sys/prctl.h>
@@ -34,32 +31,14 @@
 #include "support/temp_dir.h"
 #include "term/local_writer.h"
 #include "watch/served_console.h"
+#include "waiting_door.h"
 
 namespace {
 
 using namespace ostlin;
+using bench::loopbackPair;
 
 constexpr int kKeys = 10'000;  // of each server
-
-// Connected loopback TCP sockets: first the server's, then the caller's.
-std::pair<int, int> loopbackPair() {
-    const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    ::listen(listener, 1);
-    socklen_t length = sizeof address;
-    ::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length);
-    const int caller = ::socket(AF_INET, SOCK_STREAM, 0);
-    ::connect(caller, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    const int server = ::accept(listener, nullptr, nullptr);
-    ::close(listener);
-    const int yes = 1;
-    ::setsockopt(caller, IPPROTO_TCP, TCP_NODELAY, &yes, sizeof yes);
-    ::setsockopt(server, IPPROTO_TCP, TCP_NODELAY, &yes, sizeof yes);
-    return {server, caller};
-}
 
 double threadCpuSeconds(pthread_t thread) {
     clockid_t clock{};
@@ -76,17 +55,8 @@ void endQuietly(Session&) { throw SessionEnded{SaveCode::Discard}; }
 // inherited TCP socket (telnet on it), typing at a line prompt for ever.
 struct DoorAtLinePrompt {
     explicit DoorAtLinePrompt(int doorFd) : session(makePlatform(), DosFileSystem(moduleDir.path())) {
-        ::setenv("OSTLIN_COM1", ("fd:" + std::to_string(doorFd)).c_str(), 1);
         Session& s = session;
-        s.ctx.doorName = "Ostlin's Court";
-        s.ctx.doorVersion = "v2.0";
-        s.ctx.statusName = "Benchmark";
-        s.ctx.minutesLeft = 600;
-        s.ctx.commPort = 1;
-        s.ctx.baud = 38400;
-        s.ctx.ansi = 1;
-        initLocalScreen(s);
-        openPort(s);
+        bench::openRemoteSession(s, doorFd);
         s.carrierLostHandler = &endQuietly;
         platform->publishSession(SessionFacts{moduleDir.path(), 1, "Bench", 600, "now", "fd:3"});
     }

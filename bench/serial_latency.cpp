@@ -1,9 +1,6 @@
 // A caller on loopback TCP: the time from a key sent at a line-input prompt
 // to its echo, and a typical menu screen sent to the caller (run it under
 // bench/serial_syscalls.sh to count the system calls each screen costs).
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -28,30 +25,13 @@
 #include "term/screen_control.h"
 #include "door/open_port.h"
 #include "term/serial_channel.h"
+#include "waiting_door.h"
 
 namespace {
 
 using namespace ostlin;
+using bench::loopbackPair;
 using Clock = std::chrono::steady_clock;
-
-// Connected loopback TCP sockets: first the door's, then the caller's.
-std::pair<int, int> loopbackPair() {
-    const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    ::listen(listener, 1);
-    socklen_t length = sizeof address;
-    ::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length);
-    const int caller = ::socket(AF_INET, SOCK_STREAM, 0);
-    ::connect(caller, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    const int door = ::accept(listener, nullptr, nullptr);
-    ::close(listener);
-    const int yes = 1;
-    ::setsockopt(caller, IPPROTO_TCP, TCP_NODELAY, &yes, sizeof yes);
-    return {door, caller};
-}
 
 // A scratch directory for the session's files.
 std::string scratchDirectory() {
@@ -70,16 +50,7 @@ struct RemoteSession {
         : dir(scratchDirectory()),
           platform(std::make_unique<HeadlessConsole>(), makeSerialDriver()),
           s(platform, DosFileSystem(dir)) {
-        ::setenv("OSTLIN_COM1", ("fd:" + std::to_string(doorFd)).c_str(), 1);
-        s.ctx.doorName = "Ostlin's Court";
-        s.ctx.doorVersion = "v2.0";
-        s.ctx.statusName = "Benchmark";
-        s.ctx.minutesLeft = 600;
-        s.ctx.commPort = 1;
-        s.ctx.baud = 38400;
-        s.ctx.ansi = 1;
-        initLocalScreen(s);
-        openPort(s);
+        bench::openRemoteSession(s, doorFd);
         s.carrierLostHandler = &endQuietly;
     }
     ~RemoteSession() { std::filesystem::remove_all(dir); }

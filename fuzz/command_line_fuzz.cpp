@@ -31,8 +31,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const DoorContext& c = s.ctx;
     fuzz::check(c.node >= 0 && c.node <= 99, "the node is at most two digits");
     fuzz::check(c.handshake >= 0 && c.handshake <= 9, "the handshake is one digit");
-    fuzz::check((c.statsStatusLine == 0 || c.statsStatusLine == 1) && (c.fixedCrtPort == 0 || c.fixedCrtPort == 1),
-                "a switch is 0 or 1");
     fuzz::check(c.moduleDir == upper(c.moduleDir), "the module's directory is upper-cased");
     // A relative directory is found from where the door started but made
     // current on the drive of its first letter; any other is the same from

@@ -85,7 +85,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     const auto end = fuzz::endedBy([&] {
         startSession(s, fuzz::kCommandLine);
-        if (!ansiTerminal) fuzz::check(s.ctx.ansi == 0, "the probe never turns ANSI on");
+        if (!ansiTerminal) fuzz::check(!s.ctx.ansi, "the probe never turns ANSI on");
         if (ansiTerminal && script.answersAtOnce && !script.hangsUp) {
             fuzz::check(s.ctx.ansi, "a caller who answers the probe at once keeps ANSI");
         }

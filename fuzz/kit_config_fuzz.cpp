@@ -36,7 +36,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const ConfigRead first(host);
     if (first.ended) {
         fuzz::check(*first.ended == SaveCode::Discard, "a configuration that fails writes nothing back");
-        fuzz::check(first.s.ctx.configLoaded == 0, "a configuration that fails is not loaded");
+        fuzz::check(!first.s.ctx.configLoaded, "a configuration that fails is not loaded");
         return 0;
     }
     const DoorContext& c = first.s.ctx;

@@ -18,9 +18,6 @@ namespace {
 constexpr int kPauseAtLine = 24;
 const std::string kBlanking(74, ' ');
 
-bool ansiOn(const Session& s) { return s.ctx.ansi; }
-bool ripOn(const Session& s) { return s.ctx.rip; }
-
 // The file to show: a name with a dot as it stands, otherwise the first of
 // .RIP (RIP on), .CLR (ANSI on) and .BBS that exists. Empty when none does.
 std::string chooseFile(Session& s, std::string_view name) {
@@ -28,8 +25,8 @@ std::string chooseFile(Session& s, std::string_view name) {
     if (name.find('.') != std::string_view::npos) {
         candidates.emplace_back(name);
     } else {
-        if (ripOn(s)) candidates.push_back(std::string(name) + ".RIP");
-        if (ansiOn(s)) candidates.push_back(std::string(name) + ".CLR");
+        if (s.ctx.rip) candidates.push_back(std::string(name) + ".RIP");
+        if (s.ctx.ansi) candidates.push_back(std::string(name) + ".CLR");
         candidates.push_back(std::string(name) + ".BBS");
     }
     for (const std::string& path : candidates) {
@@ -40,7 +37,7 @@ std::string chooseFile(Session& s, std::string_view name) {
 
 // After the key at "<More>", the next line is written over the prompt.
 void removeMorePrompt(Session& s) {
-    if (ansiOn(s)) {
+    if (s.ctx.ansi) {
         moveCursor(s, s.term.writer.row, 1);
         printText(s, kKeepColour, kBlanking, LineEnd::Yes);
         moveCursor(s, s.term.writer.row - 1, 1);
@@ -96,7 +93,7 @@ void showTextFile(Session& s, std::string_view name, ClearFirst clear, Paging pa
         bool got = false;
         while (nextLine(s, file, line, got)) {
             if (!got) continue;
-            if (++counter == kPauseAtLine && paging == Paging::On && !ripOn(s)) {
+            if (++counter == kPauseAtLine && paging == Paging::On && !s.ctx.rip) {
                 counter = 1;
                 morePrompt(s);
                 removeMorePrompt(s);

@@ -139,7 +139,6 @@ void startSession(Session& s, std::string_view commandLine) {
     video.cursor.visible = false;
 
     const CommandLineSwitches switches = parseCommandLine(commandLine);
-    s.ctx.fixedCrtPort = switches.fixedCrtPort;
     initLocalScreen(s);
 
     s.ctx.doorName = fitField(s.ctx.doorName, 30);

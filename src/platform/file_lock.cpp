@@ -14,12 +14,10 @@
 
 namespace ostlin {
 
-ExclusiveFileLock::ExclusiveFileLock(const std::string& posixPath, int patienceMs) {
-    fd_ = ::open(posixPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
-    if (fd_ < 0) throw DosError(dosErrorFromErrno(errno));
+int lockExclusively(int fd, int patienceMs) {
     const long long giveUpAt = monotonicMs() + patienceMs;
     const int operation = patienceMs < 0 ? LOCK_EX : LOCK_EX | LOCK_NB;
-    while (::flock(fd_, operation) != 0) {
+    while (::flock(fd, operation) != 0) {
         const int error = errno;
         if (error == EINTR) continue;
         if (error == EWOULDBLOCK && monotonicMs() < giveUpAt) {
@@ -27,6 +25,15 @@ ExclusiveFileLock::ExclusiveFileLock(const std::string& posixPath, int patienceM
             nanosleep(&kRetryEvery, nullptr);
             continue;
         }
+        return error;
+    }
+    return 0;
+}
+
+ExclusiveFileLock::ExclusiveFileLock(const std::string& posixPath, int patienceMs) {
+    fd_ = ::open(posixPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    if (fd_ < 0) throw DosError(dosErrorFromErrno(errno));
+    if (const int error = lockExclusively(fd_, patienceMs); error != 0) {
         ::close(fd_);
         // Held by another process: refused, as DOS refuses a file in use.
         throw DosError(error == EWOULDBLOCK ? 70 : dosErrorFromErrno(error));

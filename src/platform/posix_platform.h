@@ -39,7 +39,8 @@ public:
     bool stopRequested() override;
 
 private:
-    // Sleeps in poll() on the console's and the caller's descriptors.
+    // Sleeps in poll() on the console's and the caller's descriptors and the
+    // stop signals' pipe.
     InputReady pollInputs(int timeoutMs);
 
     SystemClock clock_;

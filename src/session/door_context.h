@@ -18,7 +18,6 @@ struct DoorContext {
     std::int16_t node = 0;
     std::int16_t handshake = 0;
     bool statsStatusLine = false;
-    bool fixedCrtPort = false;
 
     // Configuration (ZIVIRU.DAT).
     std::string hostDir;  // 31 characters, blank-padded, normally ends in a backslash

@@ -32,8 +32,6 @@ int codeColour(char c) {
     }
 }
 
-bool ansiOn(const Session& s) { return s.ctx.ansi; }
-
 // Positions of the backquotes that start a code. A backquote followed only
 // by blanks is text; a backquote used as a code character starts the next code.
 std::vector<std::size_t> codeStarts(std::string_view w) {
@@ -110,7 +108,7 @@ std::string colourSequence(Session& s, int fg, int bg, int blink) {
 
 void setColour(Session& s, int fg, int bg, int blink) {
     s.term.current = Colour{fg, bg, blink};
-    if (ansiOn(s)) writeBoth(s, colourSequence(s, fg, bg, blink));
+    if (s.ctx.ansi) writeBoth(s, colourSequence(s, fg, bg, blink));
 }
 
 void expandCodes(Session& s, std::string& text) {
@@ -123,11 +121,11 @@ void expandCodes(Session& s, std::string& text) {
     for (std::size_t k = 0; k < starts.size(); ++k) {
         const std::size_t i = starts[k];
         if (const int colour = codeColour(w[i + 1]); colour >= 0) c = colour;
-        if (ansiOn(s)) r += colourSequence(s, c, 0, 0);
+        if (s.ctx.ansi) r += colourSequence(s, c, 0, 0);
         const std::size_t end = k + 1 < starts.size() ? starts[k + 1] : w.size();
         if (end > i + 2) r += w.substr(i + 2, end - (i + 2));
     }
-    if (ansiOn(s)) r += colourSequence(s, noted.foreground, noted.background, noted.blink);
+    if (s.ctx.ansi) r += colourSequence(s, noted.foreground, noted.background, noted.blink);
     text = std::move(r);
 }
 

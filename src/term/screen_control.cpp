@@ -9,15 +9,9 @@
 
 namespace ostlin {
 
-namespace {
-
-bool ansiOn(const Session& s) { return s.ctx.ansi; }
-
-}  // namespace
-
 void clearScreen(Session& s) {
     clearWindow(s);
-    serialSend(s, ansiOn(s) ? "\x1b[2J" : "\f");
+    serialSend(s, s.ctx.ansi ? "\x1b[2J" : "\f");
     s.term.writer.row = 1;
     s.term.writer.column = 1;
 }

@@ -43,15 +43,13 @@ int nodeOf(const std::string& name, const std::string& prefix) {
     return node;
 }
 
-// A fallback directory counts only when its user owns it and nobody else may
-// enter it.
-bool trustedFallback(const std::filesystem::path& dir, uid_t uid) {
+}  // namespace
+
+bool closedFallbackDirectory(const std::string& dir, unsigned uid) {
     struct stat info {};
     return ::lstat(dir.c_str(), &info) == 0 && S_ISDIR(info.st_mode) && info.st_uid == uid &&
            (info.st_mode & 077) == 0;
 }
-
-}  // namespace
 
 std::string canonicalDirectory(const std::string& dir) {
     std::error_code error;
@@ -84,7 +82,7 @@ std::vector<ConsoleSocket> consoleSocketsOf(const std::string& moduleDir) {
     for (const auto& dir : fs::directory_iterator("/tmp", error)) {
         const std::string name = dir.path().string();
         const int uid = nodeOf(name, kConsoleFallbackPrefix);
-        if (uid < 0 || !trustedFallback(dir.path(), static_cast<uid_t>(uid))) continue;
+        if (uid < 0 || !closedFallbackDirectory(name, static_cast<unsigned>(uid))) continue;
         for (const auto& entry : fs::directory_iterator(dir.path(), error)) {
             const int node = nodeOf(entry.path().filename().string(), hashed);
             if (node >= 0 && entry.is_socket(error)) found.push_back({node, entry.path().string(), canonical});

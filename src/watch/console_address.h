@@ -19,6 +19,9 @@ std::string canonicalDirectory(const std::string& dir);
 std::string consoleSocketPath(const std::string& moduleDir, int node);
 // The path in the fallback directory of user `uid`.
 std::string consoleFallbackPath(const std::string& moduleDir, int node, unsigned uid);
+// A fallback directory counts only when it is a directory (not a link) that
+// user `uid` owns and nobody else may enter.
+bool closedFallbackDirectory(const std::string& dir, unsigned uid);
 
 // A socket that may serve a node of a module directory; whether the one
 // serving there is believed is for its client to check.

@@ -3,12 +3,12 @@
 // through one epoll descriptor, so the door's wait gains one descriptor.
 #include "watch/console_server.h"
 
+#include "platform/file_lock.h"
 #include "platform/monotonic_clock.h"
 #include "watch/console_address.h"
 
 #include <fcntl.h>
 #include <sys/epoll.h>
-#include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -17,7 +17,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <ctime>
 
 namespace ostlin {
 
@@ -59,9 +58,7 @@ bool prepareDirectory(const std::string& path) {
     if (path.rfind(kConsoleFallbackPrefix, 0) != 0) return true;
     const std::string dir = path.substr(0, path.rfind('/'));
     ::mkdir(dir.c_str(), 0700);
-    struct stat info {};
-    return ::lstat(dir.c_str(), &info) == 0 && S_ISDIR(info.st_mode) && info.st_uid == ::geteuid() &&
-           (info.st_mode & 077) == 0;
+    return closedFallbackDirectory(dir, ::geteuid());
 }
 
 // Held while a door takes a socket name in its directory, so that doors of
@@ -75,17 +72,7 @@ public:
         // second leaves this door's console unserved rather than holding up
         // its start.
         constexpr int kPatienceMs = 1000;
-        const std::int64_t giveUpAt = monotonicMs() + kPatienceMs;
-        while (fd_ >= 0 && ::flock(fd_, LOCK_EX | LOCK_NB) != 0) {
-            if (errno == EINTR) continue;
-            if (errno != EWOULDBLOCK) break;
-            if (monotonicMs() >= giveUpAt) {
-                held_ = false;
-                break;
-            }
-            constexpr timespec kRetryEvery{0, 5'000'000};
-            nanosleep(&kRetryEvery, nullptr);
-        }
+        held_ = fd_ < 0 || lockExclusively(fd_, kPatienceMs) != EWOULDBLOCK;
     }
     ~NameLock() {
         if (fd_ >= 0) ::close(fd_);

@@ -22,6 +22,7 @@
 #include <filesystem>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "support/ansi_probe.h"
@@ -179,6 +180,43 @@ int acceptWithin(int listener, int timeoutMs) {
     return ::accept(listener, nullptr, nullptr);
 }
 
+// A caller connected on loopback, then the BBS's accepted end of it, which
+// the BBS hands the door as a descriptor (-1 when it could not be made).
+std::pair<int, int> callerAndHandle() {
+    const int port = freeLoopbackPort();
+    const int listener = loopbackListener(port);
+    if (listener < 0) return {-1, -1};
+    const int caller = connectLoopback(port);
+    const int handle = acceptWithin(listener, 20'000);
+    ::close(listener);
+    return {caller, handle};
+}
+
+// A whole visit on the door's line, then the clean exit of the program that
+// holds the door.
+void visitThenExit(int line, ChildProcess& door, const TestHost& host) {
+    visitRaw(line, host);
+    ::close(line);
+    const RunResult run = door.wait(30);
+    EXPECT_TRUE(run.exited && run.exitStatus == 0);
+}
+
+// A BBS that runs the door's command on a pty and relays its TCP caller
+// there (socat), and a whole visit by that caller.
+void visitThroughPtyRelay(const std::vector<std::string>& words, const std::vector<std::string>& environment,
+                          const TestHost& host) {
+    const int port = freeLoopbackPort();
+    Listener bbs({"/usr/bin/socat",
+                  {"TCP-LISTEN:" + std::to_string(port) + ",bind=127.0.0.1,reuseaddr",
+                   "EXEC:" + socatCommand(localised(words, host)) + ",pty,raw,echo=0,setsid"},
+                  host.root(), environment, {}});
+    const int caller = connectLoopback(port);
+    ASSERT_GE(caller, 0);
+    visitRaw(caller, host);
+    ::close(caller);
+    EXPECT_TRUE(bbs.process.wait(30).exited);
+}
+
 // The recipes where the door holds the caller's telnet line, each called by
 // every client in turn. A missing plink skips its runs outside CI only.
 class TelnetRecipes : public ::testing::TestWithParam<TelnetClient> {
@@ -243,16 +281,7 @@ TEST(BbsRecipes, WrapperDoorCommandsServeTheirCallers) {
         ASSERT_EQ(words.size(), 3u);
         TestHost host(kThorne);
         host.ageHostFiles();
-        const int port = freeLoopbackPort();
-        Listener bbs({"/usr/bin/socat",
-                      {"TCP-LISTEN:" + std::to_string(port) + ",bind=127.0.0.1,reuseaddr",
-                       "EXEC:" + socatCommand(localised(words, host)) + ",pty,raw,echo=0,setsid"},
-                      host.root(), doorEnvironment(), {}});
-        const int caller = connectLoopback(port);
-        ASSERT_GE(caller, 0);
-        visitRaw(caller, host);
-        ::close(caller);
-        EXPECT_TRUE(bbs.process.wait(30).exited);
+        visitThroughPtyRelay(words, doorEnvironment(), host);
     }
     {
         SCOPED_TRACE("connect: the door connects to the port the BBS opened");
@@ -266,31 +295,20 @@ TEST(BbsRecipes, WrapperDoorCommandsServeTheirCallers) {
         const int line = acceptWithin(listener, 20'000);
         ::close(listener);
         ASSERT_GE(line, 0);
-        visitRaw(line, host);
-        ::close(line);
-        const RunResult run = door.wait(30);
-        EXPECT_TRUE(run.exited && run.exitStatus == 0);
+        visitThenExit(line, door, host);
     }
     {
         SCOPED_TRACE("fd:%H: the caller's socket handed over as a descriptor");
         TestHost host(kThorne);
         host.ageHostFiles();
-        const int port = freeLoopbackPort();
-        const int listener = loopbackListener(port);
-        ASSERT_GE(listener, 0);
-        const int caller = connectLoopback(port);
-        const int handle = acceptWithin(listener, 20'000);
-        ::close(listener);
+        const auto [caller, handle] = callerAndHandle();
         ASSERT_GE(handle, 0);
         constexpr int kHandle = 5;
         const std::vector<std::string> words = localised(command(2), host, 0, kHandle);
         ChildProcess door({words[0], {words.begin() + 1, words.end()}, host.root(), doorEnvironment(),
                            {{handle, kHandle}}});
         ::close(handle);
-        visitRaw(caller, host);
-        ::close(caller);
-        const RunResult run = door.wait(30);
-        EXPECT_TRUE(run.exited && run.exitStatus == 0);
+        visitThenExit(caller, door, host);
     }
 }
 
@@ -341,18 +359,9 @@ TEST(BbsRecipes, EnigmaDoorBlockServesItsCallerInStdioAndSocketModes) {
         ASSERT_EQ(door.io, "stdio");
         TestHost host(kThorne);
         host.ageHostFiles();
-        const int port = freeLoopbackPort();
         std::vector<std::string> environment = doorEnvironment();
         environment.insert(environment.end(), door.environment.begin(), door.environment.end());
-        Listener bbs({"/usr/bin/socat",
-                      {"TCP-LISTEN:" + std::to_string(port) + ",bind=127.0.0.1,reuseaddr",
-                       "EXEC:" + socatCommand(localised(door.command, host)) + ",pty,raw,echo=0,setsid"},
-                      host.root(), environment, {}});
-        const int caller = connectLoopback(port);
-        ASSERT_GE(caller, 0);
-        visitRaw(caller, host);
-        ::close(caller);
-        EXPECT_TRUE(bbs.process.wait(30).exited);
+        visitThroughPtyRelay(door.command, environment, host);
     }
     {
         SCOPED_TRACE("io: socket: the door connects back and runs on a pty nobody reads");
@@ -376,10 +385,7 @@ TEST(BbsRecipes, EnigmaDoorBlockServesItsCallerInStdioAndSocketModes) {
         const int line = acceptWithin(listener, 20'000);
         ::close(listener);
         ASSERT_GE(line, 0);
-        visitRaw(line, host);
-        ::close(line);
-        const RunResult run = child.wait(30);
-        EXPECT_TRUE(run.exited && run.exitStatus == 0);
+        visitThenExit(line, child, host);
         ::close(terminal);
     }
 }
@@ -402,12 +408,7 @@ TEST(BbsRecipes, NodeStartScriptHandsLordsEnvironmentAndDescriptorsToTheModule) 
     const std::string lord = host.paths().lordDir + "/lord";
     writeFile(lord, kStandInLord);
     ASSERT_EQ(::chmod(lord.c_str(), 0755), 0);
-    const int port = freeLoopbackPort();
-    const int listener = loopbackListener(port);
-    ASSERT_GE(listener, 0);
-    const int caller = connectLoopback(port);
-    const int handle = acceptWithin(listener, 20'000);
-    ::close(listener);
+    const auto [caller, handle] = callerAndHandle();
     ASSERT_GE(handle, 0);
     constexpr int kHandle = 5;
     // The BBS's own arguments for LORD ("...") are the stand-in's none.
@@ -418,10 +419,7 @@ TEST(BbsRecipes, NodeStartScriptHandsLordsEnvironmentAndDescriptorsToTheModule) 
     ChildProcess node({command[0], {command.begin() + 1, command.end()}, host.root(), environment,
                        {{handle, kHandle}}});
     ::close(handle);
-    visitRaw(caller, host);
-    ::close(caller);
-    const RunResult run = node.wait(30);
-    EXPECT_TRUE(run.exited && run.exitStatus == 0);
+    visitThenExit(caller, node, host);
     EXPECT_EQ(readFile(host.paths().lordDir + "/lord-resumed"), "LORD carries on\n");
 }
 

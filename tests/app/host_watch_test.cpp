@@ -51,14 +51,17 @@ std::string socketOf(const std::string& moduleDir, int node) {
     return {};
 }
 
-// A door started for a caller, past the ANSI probe, at the title's prompt.
+// A door started for a caller, past the ANSI probe, at the title's prompt,
+// with node's console served on `socket`.
 struct RunningDoor {
-    explicit RunningDoor(const SampleHostPaths& paths)
+    explicit RunningDoor(const SampleHostPaths& paths, int node = 1)
         : caller(paths.courtDir, paths.commandLine,
                  paths.driveSetting.empty() ? std::vector<std::string>{} : std::vector<std::string>{paths.driveSetting}) {
-        started = caller.answerProbe() && caller.expect(kWish);
+        if (caller.answerProbe() && caller.expect(kWish)) socket = socketOf(paths.courtDir, node);
+        started = !socket.empty();
     }
     DoorCaller caller;
+    std::string socket;
     bool started = false;
 };
 
@@ -121,8 +124,7 @@ TEST(HostWatch, TheWatcherShowsAndSteersAHeadlessNode) {
     RunningDoor door(paths);
     ASSERT_TRUE(door.started) << door.caller.received();
     DoorCaller& caller = door.caller;
-    const std::string socket = socketOf(paths.courtDir, 1);
-    ASSERT_FALSE(socket.empty());
+    const std::string socket = door.socket;
     EXPECT_EQ(std::filesystem::status(socket).permissions(),
               std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
 
@@ -185,11 +187,10 @@ TEST(HostWatch, WhoListsTheRunningNodesWithTheirPlayers) {
     SampleHostPaths node1 = node2;
     node1.commandLine = "/CP" + node2.courtDir + " /N1";
     RunningDoor first(node1);
-    RunningDoor second(node2);
+    RunningDoor second(node2, 2);
     // The minutes left may already have dropped by one when a wall-clock
     // minute passes between the start and the look.
     ASSERT_TRUE(first.started && second.started);
-    ASSERT_FALSE(socketOf(node2.courtDir, 2).empty());
     for (const std::string& where : {dir.path(), node2.courtDir, node2.lordDir}) {
         const RunResult who = runOstlinHost({"who", where});
         EXPECT_EQ(who.exitStatus, 0) << who.output;
@@ -210,8 +211,7 @@ TEST(HostWatch, AKilledDoorsSocketIsTakenByTheNextSessionOnTheNode) {
     {
         RunningDoor killed(paths);
         ASSERT_TRUE(killed.started);
-        socket = socketOf(paths.courtDir, 1);
-        ASSERT_FALSE(socket.empty());
+        socket = killed.socket;
     }  // killed with SIGKILL: the socket stays behind
     ASSERT_TRUE(std::filesystem::is_socket(socket));
     EXPECT_EQ(runOstlinHost({"who", dir.path()}).exitStatus, 1) << "nothing answers on it";
@@ -235,8 +235,7 @@ TEST(HostWatch, AModuleDirectoryTooDeepForASocketAddressServesFromTheFallback) {
     const SampleHostPaths paths = remoteHost(deep);
     RunningDoor door(paths);
     ASSERT_TRUE(door.started) << door.caller.received();
-    const std::string socket = socketOf(paths.courtDir, 1);
-    ASSERT_FALSE(socket.empty());
+    const std::string socket = door.socket;
     EXPECT_EQ(socket.rfind("/tmp/ostlin-console-" + std::to_string(::geteuid()) + "/", 0), 0u) << socket;
     EXPECT_EQ(socket, consoleSocketPath(paths.courtDir, 1));
     const RunResult who = runOstlinHost({"who", paths.courtDir});
@@ -252,8 +251,7 @@ TEST(HostWatch, ASecondDoorOnTheNodeLeavesTheFirstsConsole) {
     const SampleHostPaths paths = remoteHost(dir.path());
     RunningDoor first(paths);
     ASSERT_TRUE(first.started);
-    const std::string socket = socketOf(paths.courtDir, 1);
-    ASSERT_FALSE(socket.empty());
+    const std::string socket = first.socket;
     {
         RunningDoor second(paths);
         ASSERT_TRUE(second.started);
@@ -279,8 +277,7 @@ TEST(HostWatch, AnotherUserIsRefused) {
     const SampleHostPaths paths = remoteHost(dir.path());
     RunningDoor door(paths);
     ASSERT_TRUE(door.started);
-    const std::string socket = socketOf(paths.courtDir, 1);
-    ASSERT_FALSE(socket.empty());
+    const std::string socket = door.socket;
     const ProgramCopy program(OSTLIN_HOST_BINARY);
     const std::vector<std::string> asNobody = {"--reuid=nobody", "--regid=nogroup", "--clear-groups",
                                                program.path()};
@@ -396,7 +393,7 @@ TEST(HostWatch, AnotherUsersPlantedSocketIsNotTrustedAndIsSentNothing) {
     const SampleHostPaths paths = remoteHost(deep);
     RunningDoor door(paths);
     ASSERT_TRUE(door.started) << door.caller.received();
-    const std::string socket = socketOf(paths.courtDir, 1);
+    const std::string socket = door.socket;
     ASSERT_EQ(socket, consoleSocketPath(paths.courtDir, 1));
     PlantedSessions planted(paths.courtDir, {1, 2});
     ASSERT_TRUE(planted.listening());
@@ -458,8 +455,7 @@ TEST(HostWatch, WatchersThatMisbehaveCannotHurtTheSession) {
     const SampleHostPaths paths = remoteHost(dir.path());
     RunningDoor door(paths);
     ASSERT_TRUE(door.started);
-    const std::string socket = socketOf(paths.courtDir, 1);
-    ASSERT_FALSE(socket.empty());
+    const std::string socket = door.socket;
     const std::string hello = encodeFrame(FrameType::Hello, encodeHello(HelloPurpose::Watch));
 
     // Gone halfway through a frame.

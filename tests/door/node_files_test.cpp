@@ -31,7 +31,7 @@ struct NodeRun {
     NodeRun() {
         s.ctx.hostDir = fitField(host.paths().lordDir + "/", 31);
         s.ctx.kitDir = fitField(host.paths().courtDir + "/", 31);
-        s.ctx.configLoaded = 1;
+        s.ctx.configLoaded = true;
         s.ctx.node = 1;
     }
     std::string dropPath() const { return host.paths().dropFile; }
@@ -137,7 +137,7 @@ TEST(DropFile, TheRewriteReplacesLinesFourAndFiveAndKeepsFourteenLines) {
     lines.push_back("line sixteen");
     lines[2] = "  odd spacing kept  ";
     run.host.writeDropFile(dropText(lines));
-    run.s.ctx.fairy = 1;
+    run.s.ctx.fairy = true;
     run.s.ctx.minutesLeft = 37;
     auto expected = fourteenLines();
     expected[2] = "  odd spacing kept  ";
@@ -146,7 +146,7 @@ TEST(DropFile, TheRewriteReplacesLinesFourAndFiveAndKeepsFourteenLines) {
     EXPECT_EQ(run.prepared(), dropText(expected));
 
     // The host never reads a negative count.
-    run.s.ctx.fairy = 0;
+    run.s.ctx.fairy = false;
     run.s.ctx.minutesLeft = -3;
     expected[3] = "FAIRY NO";
     expected[4] = "0";

@@ -24,7 +24,7 @@ using test::TempDir;
 struct Startup {
     Startup() {
         s.ctx.commPort = 1;
-        s.ctx.ansi = 1;
+        s.ctx.ansi = true;
         initLocalScreen(s);
     }
     SimSerial& line() { return platform.simSerial(); }
@@ -196,7 +196,7 @@ TEST(SerialProbe, AKeyAtTheBannerKeepsAnAnsiCallersAnsi) {
 
 TEST(SerialProbe, NeverSwitchesAnsiOn) {
     Startup t;
-    t.s.ctx.ansi = 0;
+    t.s.ctx.ansi = false;
     ASSERT_EQ(t.open(), std::nullopt);
     t.platform.callerBytes(test::kProbeAnswer, 100);
     probeAnsi(t.s, ProfileSetting::LineDefault);

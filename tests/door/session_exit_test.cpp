@@ -46,7 +46,7 @@ TEST(SessionExit, SavingExitWritesTheRecordAndTwoDropLinesOnly) {
     ASSERT_TRUE(test::startSessionReturns(s, host.commandLine())) << lastLogged(host);
     s.player.gold += 1000;
     s.player.horse = 0;
-    s.ctx.fairy = 1;
+    s.ctx.fairy = true;
     s.ctx.minutesLeft = 37;
     try {
         endSession(s, SaveCode::WriteBack);
@@ -100,7 +100,7 @@ TEST(SessionExit, AHostFileRefusedForGoodAtWriteBackLeavesBothFiles) {
         Session s = test::makeSession(platform, host);
         ASSERT_TRUE(test::startSessionReturns(s, host.commandLine()));
         s.player.gold = 1;
-        s.ctx.fairy = 1;
+        s.ctx.fairy = true;
         s.ctx.minutesLeft = 1;
         {
             test::LockHolder holder(lockRecord ? host.paths().playerFile : host.paths().dropFile, -1);

@@ -69,7 +69,7 @@ TEST(StatusLine, KeepsAVisibleCursorWhereTheWriterHasIt) {
 
 TEST(StatusLine, FiguresForm) {
     SimSession t;
-    t.s.ctx.statsStatusLine = 1;
+    t.s.ctx.statsStatusLine = true;
     PlayerRecord& p = t.s.player;
     p.hitPoints = -5;
     p.maxHitPoints = 120;

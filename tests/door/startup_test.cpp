@@ -34,16 +34,15 @@ TEST(Startup, CommandLineForms) {
         int node;
         int handshake;
         int stats;
-        int fixedCrt;
     };
     const Case cases[] = {
-        {"plain", "", "", " /N1", 1, 0, 0, 0},
-        {"switches", "", "", " /N1 /HS2 /DB /M", 1, 2, 1, 1},
-        {"lower-case switches behind blanks", "  ", "", " /n1 /hs3 /db", 1, 3, 1, 0},
-        {"node then more", "", "", " /N1/DB", 1, 0, 1, 0},
-        {"a path holding /Nodes/ and /mnt", "", "srv/bbs/Nodes/mnt/court", " /N1", 1, 0, 0, 0},
-        {"a path holding every switch's letters", "", "Nodes/HS7/DB/mnt/CP/court", " /N1 /HS1", 1, 1, 0, 0},
-        {"a path holding /N, with switches behind", "", "nina/court", " /N1/DB /M", 1, 0, 1, 1},
+        {"plain", "", "", " /N1", 1, 0, 0},
+        {"switches", "", "", " /N1 /HS2 /DB /M", 1, 2, 1},
+        {"lower-case switches behind blanks", "  ", "", " /n1 /hs3 /db", 1, 3, 1},
+        {"node then more", "", "", " /N1/DB", 1, 0, 1},
+        {"a path holding /Nodes/ and /mnt", "", "srv/bbs/Nodes/mnt/court", " /N1", 1, 0, 0},
+        {"a path holding every switch's letters", "", "Nodes/HS7/DB/mnt/CP/court", " /N1 /HS1", 1, 1, 0},
+        {"a path holding /N, with switches behind", "", "nina/court", " /N1/DB /M", 1, 0, 1},
     };
     for (const Case& c : cases) {
         TestHost host;
@@ -63,7 +62,6 @@ TEST(Startup, CommandLineForms) {
         EXPECT_EQ(s.ctx.node, c.node) << c.name;
         EXPECT_EQ(s.ctx.handshake, c.handshake) << c.name;
         EXPECT_EQ(s.ctx.statsStatusLine, c.stats) << c.name;
-        EXPECT_EQ(s.ctx.fixedCrtPort, c.fixedCrt) << c.name;
     }
 }
 

@@ -29,8 +29,8 @@ namespace {
 constexpr const char* kMarkerVariable = "OSTLIN_CONSOLE_MARKER";
 
 void drawScene(Session& s) {
-    s.ctx.local = 1;
-    s.ctx.ansi = 1;
+    s.ctx.local = true;
+    s.ctx.ansi = true;
     initLocalScreen(s);
     printCoded(s, "`%Ostlin's `0Court \x03\xdb\xb0\xc9\xcd\xbb `9blue", LineEnd::Yes);
     printText(s, {14, 1, 0}, "yellow on blue \x01\x0e", LineEnd::Yes);

@@ -95,20 +95,7 @@ struct OpenedDriver {
 };
 
 // A pair of connected loopback TCP sockets: [0] is the door's, [1] the caller's.
-void tcpPair(int fds[2]) {
-    const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-    ASSERT_EQ(::listen(listener, 1), 0);
-    socklen_t length = sizeof address;
-    getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length);
-    fds[1] = ::socket(AF_INET, SOCK_STREAM, 0);
-    ASSERT_EQ(::connect(fds[1], reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-    fds[0] = ::accept(listener, nullptr, nullptr);
-    ::close(listener);
-}
+void tcpPair(int fds[2]) { ASSERT_TRUE(test::loopbackTcpPair(fds)); }
 
 TEST(SerialDriver, UnixSocketIsARawLineBothWays) {
     int fds[2];

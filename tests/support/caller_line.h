@@ -20,6 +20,9 @@ std::string readUntilQuiet(int fd, int quietMs = 300);
 std::string readToEnd(int fd, int timeoutMs = 20'000);
 void writeBytes(int fd, std::string_view bytes);
 
+// A connected loopback TCP pair, close-on-exec: [0] the door's end, [1] the
+// caller's. False when it could not be made.
+bool loopbackTcpPair(int fds[2]);
 // A loopback port that was free a moment ago.
 int freeLoopbackPort();
 // Waits until something listens on the IPv4 port, without connecting to it.

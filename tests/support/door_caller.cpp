@@ -17,33 +17,12 @@
 
 namespace ostlin::test {
 
-namespace {
-
-// A connected loopback TCP pair: [0] the door's end, [1] the caller's.
-bool tcpPair(int fds[2]) {
-    const int listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    const bool listening = ::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
-                           ::listen(listener, 1) == 0 &&
-                           ::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length) == 0;
-    fds[1] = listening ? ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0) : -1;
-    const bool connected = fds[1] >= 0 && ::connect(fds[1], reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
-    fds[0] = connected ? ::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC) : -1;
-    ::close(listener);
-    return fds[0] >= 0;
-}
-
-}  // namespace
-
 DoorCaller::DoorCaller(const std::string& courtDir, const std::string& commandLine,
                        const std::vector<std::string>& environment, Line line,
                        const std::vector<std::string>& wrapper)
     : wrapped_(!wrapper.empty()) {
     int fds[2];
-    const bool paired = line == Line::Tcp ? tcpPair(fds) : ::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, fds) == 0;
+    const bool paired = line == Line::Tcp ? loopbackTcpPair(fds) : ::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, fds) == 0;
     if (!paired) throw std::runtime_error("no socket pair for the caller");
     std::vector<std::string> settings{"OSTLIN_COM1=fd:3"};
     settings.insert(settings.end(), environment.begin(), environment.end());

@@ -26,9 +26,9 @@ inline void setUpBareSession(Session& s, SimPlatform& platform, bool ansi, bool 
         int irq = 0;
         platform.serial().open(1, irq, 8, 0, 2400, 0, false);
         s.ctx.commPort = 1;
-        s.ctx.channelOpened = 1;
+        s.ctx.channelOpened = true;
     } else {
-        s.ctx.local = 1;
+        s.ctx.local = true;
     }
     initLocalScreen(s);
 }

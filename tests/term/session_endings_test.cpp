@@ -134,26 +134,6 @@ struct CallerEnds {
     int types = -1;  // keys go from here (the same descriptor on a socket)
 };
 
-// A connected loopback TCP pair: the door's end and the caller's.
-std::pair<int, int> tcpPair() {
-    const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    if (::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || ::listen(listener, 1) != 0 ||
-        ::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
-        throw std::runtime_error("no loopback listener");
-    }
-    const int caller = ::socket(AF_INET, SOCK_STREAM, 0);
-    if (::connect(caller, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
-        throw std::runtime_error("no loopback connection");
-    }
-    const int door = ::accept(listener, nullptr, nullptr);
-    ::close(listener);
-    return {door, caller};
-}
-
 // Starts the door for `host` with its caller on `line`.
 ChildProcess startOnLine(const TestHost& host, Line line, std::vector<std::string> environment, CallerEnds& caller) {
     switch (line) {
@@ -163,7 +143,7 @@ ChildProcess startOnLine(const TestHost& host, Line line, std::vector<std::strin
             if (line == Line::UnixSocket) {
                 if (socketpair(AF_UNIX, SOCK_STREAM, 0, fds) != 0) throw std::runtime_error("socketpair failed");
             } else {
-                std::tie(fds[0], fds[1]) = tcpPair();
+                if (!loopbackTcpPair(fds)) throw std::runtime_error("no loopback connection");
             }
             environment.push_back("OSTLIN_COM1=fd:3");
             ChildProcess door = startDoor(host, environment, {{fds[0], 3}});

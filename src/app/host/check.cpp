@@ -88,8 +88,6 @@ std::string directoryLine(Report& r, const DosFileSystem& fs, int number, const 
                           const std::string& line) {
     const std::string label = "ZIVIRU.DAT line " + std::to_string(number) + " (" + what + ")";
     const std::string field = rtrim(kitDirectoryField(line));
-    const std::string written = rtrim(line);
-    const bool keptAsWritten = !written.empty() && written.back() == '\\';
     const std::string meant = kitDirectoryText(line);
     r.info(what, "line " + std::to_string(number) + " " + inQuotes(line) + " -> " + inQuotes(field) + driveNote(field));
     if (meant.size() > kKitDirWidth) {
@@ -98,7 +96,8 @@ std::string directoryLine(Report& r, const DosFileSystem& fs, int number, const 
                   " (give the directory a drive letter: OSTLIN_DRIVE_X=/its/parent and X:\\NAME\\)");
         return "";
     }
-    if (keptAsWritten && field.front() == ' ') {
+    // Only a line that ends in a backslash is kept as written, blanks and all.
+    if (field.front() == ' ') {
         r.problem(label + " starts with blanks, which the door keeps in a line that ends in a backslash");
         return "";
     }
@@ -312,11 +311,13 @@ void checkErrorLog(Report& r, const DosFileSystem& fs, const std::string& kitDir
 // it must give this module directory, this node and no other switch.
 void checkCommandLine(Report& r, const DosFileSystem& fs, const std::string& moduleDir, int node,
                       const std::string& environment) {
+    const auto readsBack = [&](const CommandLineSwitches& sw) {
+        return sw.moduleDir && fs.resolve(*sw.moduleDir) == moduleDir && sw.node == node && sw.handshake == 0 &&
+               !sw.statsStatusLine && !sw.fixedCrtPort;
+    };
     const std::string plain = "/CP" + moduleDir + " /N" + std::to_string(node);
     const CommandLineSwitches sw = parseCommandLine(plain);
-    const bool readsBack = sw.moduleDir && fs.resolve(*sw.moduleDir) == moduleDir && sw.node == node &&
-                           sw.handshake == 0 && !sw.statsStatusLine && !sw.fixedCrtPort;
-    if (readsBack) {
+    if (readsBack(sw)) {
         r.info("command line",
                environment + "ostlin " + plain + "   (node " + std::to_string(node) + "; /N<node> for others)");
         return;
@@ -330,9 +331,7 @@ void checkCommandLine(Report& r, const DosFileSystem& fs, const std::string& mod
     std::string backslashed = moduleDir;
     for (char& c : backslashed) c = c == '/' ? '\\' : c;
     const std::string other = "/CP" + backslashed + " /N" + std::to_string(node);
-    const CommandLineSwitches alt = parseCommandLine(other);
-    if (alt.moduleDir && fs.resolve(*alt.moduleDir) == moduleDir && alt.node == node && alt.handshake == 0 &&
-        !alt.statsStatusLine && !alt.fixedCrtPort) {
+    if (readsBack(parseCommandLine(other))) {
         const std::size_t nodeSwitch = other.rfind(" /N");
         fix = "; with backslashes it reads right: " + environment + "ostlin '" + other.substr(0, nodeSwitch) + "'" +
               other.substr(nodeSwitch);
