@@ -25,7 +25,7 @@ case "${1:-test}" in
     [ -z "${2:-}" ] || { foreign=$2; packages+=("libgtest-dev:$foreign"); } ;;
   bench) packages=("${build[@]}" libgtest-dev libbenchmark-dev strace) ;;
   test) packages=("${package[@]}" lintian git libgtest-dev googletest libbenchmark-dev clang libclang-rt-dev telnet
-                  tmux python3 socat systemd groff-base man-db strace) ;;
+                  tmux putty-tools python3 socat systemd groff-base man-db strace) ;;
   *) echo "usage: deps.sh [demo|package|cross ARCH|qemu [ARCH]|bench|test]" >&2; exit 2 ;;
 esac
 missing=()

@@ -32,6 +32,8 @@ constexpr char kF1 = 59;
 constexpr char kF2 = 60;
 constexpr char kF3 = 61;
 constexpr char kF4 = 62;
+constexpr char kBackspace = 8;
+constexpr char kDelete = 127;
 
 // Until the minutes left can next change; the platform wakes earlier for
 // input, a hangup or a stop signal.
@@ -41,12 +43,16 @@ std::chrono::milliseconds timeToNextPass(Session& s) {
 
 // One key from the local keyboard or, failing that, one byte from the
 // caller. Only the sources the last wait found ready are read; of the others
-// only what was already taken from them counts.
+// only what was already taken from them counts. A modern terminal's
+// Backspace key sends DEL where a BBS terminal's sends BS, so there DEL is
+// the backspace key.
 std::string takeKey(Session& s, InputReady ready) {
     Console& console = s.platform.console();
     std::string key = ready.keyboard || console.keyBuffered() ? console.readKey() : std::string();
     if (key.empty() && (ready.caller ? callerKeyWaiting(s) : callerKeyReceived(s))) {
-        key = std::string(1, static_cast<char>(readCallerKey(s)));
+        char byte = static_cast<char>(readCallerKey(s));
+        if (byte == kDelete && s.term.profile == TerminalProfile::Modern) byte = kBackspace;
+        key = std::string(1, byte);
     }
     return key;
 }

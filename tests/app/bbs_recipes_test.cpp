@@ -18,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <sstream>
 #include <string>
@@ -93,31 +94,55 @@ struct Listener {
     ChildProcess process;
 };
 
-// A whole visit by the real telnet client in a tmux pane, the caller's
+// A terminal client a caller dials the door with: its command line before
+// the host and port, and whether a test may go without it (only outside CI).
+struct TelnetClient {
+    std::string name;
+    std::string command;
+    bool optionalOutsideCi;
+};
+
+const TelnetClient kTelnet{"telnet", "telnet", false};
+// PuTTY's command-line client, which speaks telnet as PuTTY does.
+const TelnetClient kPlink{"plink", "plink -telnet -P", true};
+
+void PrintTo(const TelnetClient& client, std::ostream* out) { *out << client.name; }
+
+bool haveClient(const TelnetClient& client) {
+    return !command("command -v " + client.name).empty();
+}
+
+// A whole visit by a real telnet client in a tmux pane, the caller's
 // terminal, which answers the position request itself: the door puts the
 // client in character mode, so one key without Enter enters the court, in
 // colour, and one more leaves.
-void visitByTelnet(int port, const TestHost& host) {
+void visitByTelnet(const TelnetClient& client, int port, const TestHost& host) {
     ASSERT_TRUE(haveTmux());
     ASSERT_TRUE(waitUntilListening(port));
-    TmuxPane pane("telnet 127.0.0.1 " + std::to_string(port) + "; sleep 60", 80, 25);
+    const std::string hostAndPort = client.name == "plink" ? std::to_string(port) + " 127.0.0.1"
+                                                           : "127.0.0.1 " + std::to_string(port);
+    TmuxPane pane(client.command + " " + hostAndPort + "; echo \"[caller gone]\"; sleep 60", 80, 25);
     const auto screen = [&] {
         std::string text;
         for (const std::string& row : pane.rows()) text += row + "\n";
         return text;
     };
     ASSERT_TRUE(pane.waitFor(kTitlePrompt)) << screen();
+    // The first screen starts at the top and is in colour: its bright white title.
+    EXPECT_EQ(pane.rows().at(0).find("Ostlin's Court v2.0"), 0u) << screen();
+    EXPECT_NE(pane.tmux("capture-pane -p -e -t 0").find("\x1b[1m\x1b[37m"), std::string::npos);
     pane.sendKeys("e");
     ASSERT_TRUE(pane.waitFor("(M)arketplace")) << screen();
     EXPECT_EQ(screen().find("Why don't you enter something that works?"), std::string::npos) << screen();
     // The court's colours reached the terminal: its bright green letters.
     EXPECT_NE(pane.tmux("capture-pane -p -e -t 0").find("\x1b[1m\x1b[32m"), std::string::npos);
     pane.sendKeys("q");
-    ASSERT_TRUE(pane.waitFor("Connection closed by foreign host.")) << screen();
+    ASSERT_TRUE(pane.waitFor("[caller gone]")) << screen();
     EXPECT_NE(screen().find(kFarewell), std::string::npos) << screen();
     for (int i = 0; i < 100 && !host.playerWrittenBack(); ++i) ::usleep(100'000);
     EXPECT_TRUE(host.playerWrittenBack());
-    // telnet named tmux's terminal type, so the session spoke UTF-8.
+    // The client named a modern terminal type (tmux's, or PuTTY's xterm),
+    // so the session spoke UTF-8.
     const std::string log = readFile(host.courtFile("OSTLIN.LOG"));
     EXPECT_TRUE(log.ends_with("\tquit\tmodern\n")) << log;
 }
@@ -192,7 +217,22 @@ void visitThroughPtyRelay(const std::vector<std::string>& words, const std::vect
     EXPECT_TRUE(bbs.process.wait(30).exited);
 }
 
-TEST(BbsRecipes, SystemdSocketUnitServesATelnetCallerOnDescriptor3) {
+// The recipes where the door holds the caller's telnet line, each called by
+// every client in turn. A missing plink skips its runs outside CI only.
+class TelnetRecipes : public ::testing::TestWithParam<TelnetClient> {
+protected:
+    void SetUp() override {
+        if (!haveClient(GetParam()) && GetParam().optionalOutsideCi && std::getenv("CI") == nullptr) {
+            GTEST_SKIP() << GetParam().name << " is not installed (Debian: putty-tools)";
+        }
+        ASSERT_TRUE(haveClient(GetParam())) << GetParam().name << " is not installed";
+    }
+};
+
+INSTANTIATE_TEST_SUITE_P(BbsRecipes, TelnetRecipes, ::testing::Values(kTelnet, kPlink),
+                         [](const ::testing::TestParamInfo<TelnetClient>& run) { return run.param.name; });
+
+TEST_P(TelnetRecipes, SystemdSocketUnitServesATelnetCallerOnDescriptor3) {
     const std::string socketUnit = readFile(kExamples + "/systemd/ostlin-node1.socket");
     ASSERT_NE(socketUnit.find("\nAccept=yes\n"), std::string::npos) << socketUnit;
     ASSERT_NE(socketUnit.find("\nListenStream=2323\n"), std::string::npos) << socketUnit;
@@ -204,10 +244,10 @@ TEST(BbsRecipes, SystemdSocketUnitServesATelnetCallerOnDescriptor3) {
     std::vector<std::string> args{"-l", "127.0.0.1:" + std::to_string(port), "-a"};
     for (const std::string& w : localised(wordsOf(exec[0]), host)) args.push_back(w);
     Listener systemd({"/usr/bin/systemd-socket-activate", args, host.root(), doorEnvironment(), {}});
-    visitByTelnet(port, host);
+    visitByTelnet(GetParam(), port, host);
 }
 
-TEST(BbsRecipes, InetdLineServesATelnetCallerOnStandardInput) {
+TEST_P(TelnetRecipes, InetdLineServesATelnetCallerOnStandardInput) {
     std::vector<std::string> fields;
     for (const std::string& line : linesStarting("inetd.conf", "")) {
         if (!line.empty() && line[0] != '#') fields = wordsOf(line);
@@ -228,7 +268,7 @@ TEST(BbsRecipes, InetdLineServesATelnetCallerOnStandardInput) {
                     {"TCP-LISTEN:" + std::to_string(port) + ",bind=127.0.0.1,reuseaddr,fork",
                      "EXEC:" + socatCommand(command) + ",nofork"},
                     host.root(), doorEnvironment(), {}});
-    visitByTelnet(port, host);
+    visitByTelnet(GetParam(), port, host);
 }
 
 TEST(BbsRecipes, WrapperDoorCommandsServeTheirCallers) {

@@ -107,5 +107,36 @@ TEST(CallerTerminals, ABbsTerminalGetsTodaysBytes) {
     EXPECT_TRUE(named.logLine.ends_with("\tquit\tbbs\n")) << named.logLine;
 }
 
+struct BackspaceCase {
+    const char* terminalType;
+    const char* probeAnswer;
+    const char* entry;  // the board's new line after "ab", DEL, "c", Enter
+};
+
+// A modern terminal's Backspace key sends DEL and erases; a BBS terminal's
+// DEL is no key, as it never was.
+TEST(CallerTerminals, AModernTerminalsBackspaceErasesAtTheBoard) {
+    const BackspaceCase cases[] = {
+        {"xterm-256color", "\x1b[3;1R", "ac"},
+        {"ansi-bbs", "\x1b[3;4R", "abc"},
+    };
+    for (const BackspaceCase& c : cases) {
+        TestHost host(kThorne);
+        DoorCaller caller(host.paths().courtDir, host.commandLine(), environmentOf(host), DoorCaller::Line::Tcp);
+        ASSERT_TRUE(caller.answer(kDoorOpening, kClientAgrees)) << c.terminalType;
+        ASSERT_TRUE(caller.answer(kAskTerminalType, terminalTypeIs(c.terminalType))) << c.terminalType;
+        ASSERT_TRUE(caller.answer(kAnsiProbe, c.probeAnswer)) << c.terminalType;
+        for (const char* key : {"e", "I", "C"}) ASSERT_TRUE(caller.answer(kWish, key)) << c.terminalType;
+        ASSERT_TRUE(caller.answer("ontinue", "A")) << c.terminalType;
+        ASSERT_TRUE(caller.expect("Speak your piece")) << c.terminalType;
+        for (const char* key : {"a", "b", "\x7f", "c", "\r"}) caller.send(key);
+        for (const char* key : {"Q", "Q"}) ASSERT_TRUE(caller.answer(kWish, key)) << c.terminalType;
+        EXPECT_TRUE(caller.exitedCleanly()) << c.terminalType;
+        const std::string board = readFile(host.courtFile("TALK.DAT"));
+        EXPECT_NE(board.find(std::string("Thorne:\r\n") + c.entry + "\r\n"), std::string::npos)
+            << c.terminalType << ": " << board;
+    }
+}
+
 }  // namespace
 }  // namespace ostlin::test
