@@ -167,21 +167,25 @@ std::string sampleDropFile(const SampleHostOptions& o) {
     return text;
 }
 
-SampleHostPaths writeSampleHost(const std::string& dir, const SampleHostOptions& o) {
-    namespace fs = std::filesystem;
+SampleHostPaths sampleHostPaths(const std::string& dir, const SampleHostOptions& o) {
     SampleHostPaths p;
-    p.root = fs::absolute(dir).lexically_normal().string();
+    p.root = std::filesystem::absolute(dir).lexically_normal().string();
     if (!p.root.empty() && p.root.back() == '/' && p.root.size() > 1) p.root.pop_back();
     p.lordDir = p.root + "/lord";
     p.courtDir = p.root + "/court";
-    fs::create_directories(p.lordDir);
-    fs::create_directories(p.courtDir);
     p.playerFile = p.lordDir + "/" + std::string(kPlayerFile);
     p.dropFile = p.lordDir + "/" + dropFileName(o.node);
     p.nodeFile = p.lordDir + "/" + nodeFileName(o.node);
     p.configFile = p.courtDir + "/" + std::string(kKitConfigFile);
     p.markerFile = p.courtDir + "/" + std::string(kErrorLogMarker);
     p.errorLog = p.courtDir + "/" + std::string(kErrorLogFile);
+    return p;
+}
+
+SampleHostPaths writeSampleHost(const std::string& dir, const SampleHostOptions& o) {
+    SampleHostPaths p = sampleHostPaths(dir, o);
+    std::filesystem::create_directories(p.lordDir);
+    std::filesystem::create_directories(p.courtDir);
 
     std::string players;
     for (const PlayerSketch& sketch : kPlayers) {

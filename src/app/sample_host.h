@@ -52,6 +52,10 @@ struct SampleHostPaths {
 // The 14 lines of a drop file for the player, each ending in CR LF.
 std::string sampleDropFile(const SampleHostOptions& options);
 
+// Where a sample host in `dir` keeps its files (commandLine and
+// driveSetting are left for writeSampleHost).
+SampleHostPaths sampleHostPaths(const std::string& dir, const SampleHostOptions& options = {});
+
 // Writes the sample host into `dir` (created if missing): dir/lord and
 // dir/court. Existing files of the same names are replaced. Throws
 // std::runtime_error when a file cannot be written.

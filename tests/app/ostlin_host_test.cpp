@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 
 #include "door/player_codec.h"
 #include "app/sample_host.h"
@@ -48,6 +49,34 @@ TEST(OstlinHost, InitWritesACompleteLocalHost) {
 
 // A host under /tmp/.../nina/... : too deep for the configuration's fields,
 // and holding "/N" once upper-cased.
+
+// DIR/lord may be a real LORD's directory (the layout every example uses):
+// init refuses to write over any file there, and a second init over its own
+// sample host refuses the same way.
+TEST(OstlinHost, InitNeverReplacesAHostsFiles) {
+    test::TempDir dir;
+    test::makeDirectory(dir / "lord");
+    const std::string players = "a real board's players";
+    test::writeFile(dir / "lord/PLAYER.DAT", players);
+    const test::RunResult run = test::runOstlinHost({"init", dir.path()});
+    EXPECT_EQ(run.exitStatus, 1);
+    EXPECT_NE(run.output.find(dir / "lord/PLAYER.DAT" + " exists"), std::string::npos) << run.output;
+    EXPECT_EQ(test::readFile(dir / "lord/PLAYER.DAT"), players);
+    EXPECT_FALSE(std::filesystem::exists(dir / "lord/INFO.1"));
+    EXPECT_FALSE(std::filesystem::exists(dir / "court"));
+
+    test::TempDir sample;
+    ASSERT_EQ(test::runOstlinHost({"init", sample.path()}).exitStatus, 0);
+    test::writeFile(sample / "court/ZIVIRU.DAT", "/srv/bbs/lord\r\n/srv/bbs/court\r\n");
+    std::filesystem::remove(sample / "lord/PLAYER.DAT");
+    std::filesystem::remove(sample / "lord/INFO.1");
+    std::filesystem::remove(sample / "lord/NODE1.DAT");
+    const test::RunResult again = test::runOstlinHost({"init", sample.path()});
+    EXPECT_EQ(again.exitStatus, 1);
+    EXPECT_NE(again.output.find(sample / "court/ZIVIRU.DAT" + " exists"), std::string::npos) << again.output;
+    EXPECT_EQ(test::readFile(sample / "court/ZIVIRU.DAT"), "/srv/bbs/lord\r\n/srv/bbs/court\r\n");
+    EXPECT_FALSE(std::filesystem::exists(sample / "lord/PLAYER.DAT"));
+}
 TEST(OstlinHost, AwkwardHostPathsGetADriveAndABackslashedCommandLine) {
     test::TempDir dir;
     const std::string root = dir / "nina/rather/deep/host";
