@@ -55,8 +55,7 @@ void waitAtPrompt(benchmark::State& state) {
         auto console = std::make_unique<ServedConsole>(std::make_unique<HeadlessConsole>());
         ServedConsole& servedConsole = *console;
         PosixPlatform platform(std::move(console), makeSerialDriver());
-        servedConsole.showScreen(platform.video());
-        platform.setFactsReceiver(&servedConsole);
+        servedConsole.attachTo(platform);
         Session s(platform);
         bench::readyAtPrompt(s);
         if (served) platform.publishSession(SessionFacts{moduleDir.path(), 1, "Bench", 60, "now", "fd"});

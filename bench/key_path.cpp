@@ -64,8 +64,7 @@ struct DoorAtLinePrompt {
         auto console = std::make_unique<ServedConsole>(std::make_unique<HeadlessConsole>());
         ServedConsole& served = *console;
         platform = std::make_unique<PosixPlatform>(std::move(console), makeSerialDriver());
-        served.showScreen(platform->video());
-        platform->setFactsReceiver(&served);
+        served.attachTo(*platform);
         return *platform;
     }
     void run() {

@@ -72,8 +72,7 @@ int main(int argc, char** argv) {
         auto served = std::make_unique<ostlin::ServedConsole>(ostlin::makeLocalConsole());
         ostlin::ServedConsole& console = *served;
         ostlin::PosixPlatform platform(std::move(served), ostlin::makeSerialDriver());
-        console.showScreen(platform.video());
-        platform.setFactsReceiver(&console);
+        console.attachTo(platform);
         ostlin::installStopSignals();
         startFailure = ostlin::runProgram(platform, ostlin::DosFileSystem(), commandLine);
     }

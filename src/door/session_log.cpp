@@ -14,15 +14,6 @@ namespace ostlin {
 
 namespace {
 
-// A tab or line end in a name or message would split the line.
-std::string logField(std::string_view text) {
-    std::string field(text);
-    for (char& c : field) {
-        if (static_cast<unsigned char>(c) < ' ' || c == '\x7f') c = '?';
-    }
-    return field;
-}
-
 std::string playerName(const Session& s) {
     const std::string name = rtrim(s.player.name);
     return name.empty() ? trim(s.ctx.dropPlayerName) : name;
@@ -47,10 +38,11 @@ std::string_view endingWord(SessionEnding ending) {
 // An error's line always holds its message field, so the terminal stays
 // the last field and the message the sixth, as readers have cut it.
 std::string formatSessionLogLine(const SessionLogEntry& e) {
-    std::string line = e.ended + "\t" + e.node + "\t" + logField(e.player) + "\t" + e.minutes + "\t" + e.ending;
+    // A tab or line end in a name or message would split the line.
+    std::string line = e.ended + "\t" + e.node + "\t" + printable(e.player) + "\t" + e.minutes + "\t" + e.ending;
     if (e.ending == endingWord(SessionEnding::Error)) {
         line += '\t';
-        line += logField(e.message);
+        line += printable(e.message);
     }
     if (!e.terminal.empty()) {
         line += '\t';

@@ -36,9 +36,9 @@ ProfileSetting readProfileSetting(Session& s) {
     const std::string_view text = value == nullptr ? std::string_view{} : std::string_view(value);
     const std::optional<ProfileSetting> setting = parseProfileSetting(text);
     if (!setting) {
-        std::string shown;
-        for (char c : text.substr(0, 40)) shown += static_cast<unsigned char>(c) < ' ' || c == '\x7f' ? '?' : c;
-        failSession(s, "Invalid setting OSTLIN_TERMINAL=\"" + shown + "\": expected bbs, modern or auto, Terminating...",
+        failSession(s,
+                    "Invalid setting OSTLIN_TERMINAL=\"" + printable(text.substr(0, 40)) +
+                        "\": expected bbs, modern or auto, Terminating...",
                     SaveCode::Discard);
     }
     return *setting;

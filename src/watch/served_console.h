@@ -26,9 +26,13 @@ public:
     // the listening socket and the watchers.
     int pollFd() const override { return server_.started() ? server_.pollFd() : local_->pollFd(); }
 
-    // The screen a new watcher is first sent (the platform's video memory);
-    // it must outlive this console. Nothing is served before it is given.
-    void showScreen(const VideoMemory& screen) { screen_ = &screen; }
+    // Hears the session's facts from the platform that holds this console,
+    // and serves its video memory (the screen a new watcher is first sent).
+    // Nothing is served before.
+    void attachTo(Platform& platform) {
+        screen_ = &platform.video();
+        platform.setFactsReceiver(this);
+    }
     // The first facts start serving on the node's socket; from then on, a
     // query is answered with the latest.
     void receive(const SessionFacts& facts) override;
