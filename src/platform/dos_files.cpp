@@ -141,9 +141,11 @@ DosFileSystem::DosFileSystem() {
 
 DosFileSystem::DosFileSystem(std::string currentPosixDir) : currentDir_(std::move(currentPosixDir)) {}
 
+std::string DosFileSystem::driveSettingName(char letter) { return std::string("OSTLIN_DRIVE_") + upperLetter(letter); }
+
 std::string DosFileSystem::driveRoot(char letter) const {
     if (letter == 0) return "/";
-    const std::string name = std::string("OSTLIN_DRIVE_") + upperLetter(letter);
+    const std::string name = driveSettingName(letter);
     const char* value = std::getenv(name.c_str());
     if (value == nullptr || *value == '\0') return "/";
     // A setting written with a closing slash names the same directory; kept,

@@ -36,6 +36,8 @@ int dosErrorFromErrno(int error);
 // OSTLIN_DRIVE_X, or / when unset).
 class DosFileSystem {
 public:
+    // The setting that maps drive `letter`: OSTLIN_DRIVE_<letter>, upper-cased.
+    static std::string driveSettingName(char letter);
     // Current directory: the process's working directory.
     DosFileSystem();
     // Current directory given as a POSIX path (tests).

@@ -7,7 +7,7 @@
 namespace ostlin {
 
 std::optional<int> stallLimitSetting(std::string& setting) {
-    const char* value = std::getenv("OSTLIN_STALL_SECONDS");
+    const char* value = std::getenv(kStallSetting);
     setting = value != nullptr ? value : "";
     if (value == nullptr) return kDefaultStallSeconds;
     const std::string_view text = setting;

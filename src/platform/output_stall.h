@@ -11,6 +11,8 @@
 
 namespace ostlin {
 
+// The setting that names the stall limit.
+inline constexpr const char* kStallSetting = "OSTLIN_STALL_SECONDS";
 constexpr int kDefaultStallSeconds = 120;
 constexpr int kMaxStallSeconds = 86'400;
 

@@ -203,7 +203,7 @@ bool PosixSerialDriver::open(int port, int& irqResult, int, int, std::int32_t ra
     const std::optional<int> stallSeconds = stallLimitSetting(stallSetting);
     if (!stallSeconds) {
         malformed_ = true;
-        return fail("Invalid setting OSTLIN_STALL_SECONDS=\"" + printable(stallSetting) +
+        return fail(std::string("Invalid setting ") + kStallSetting + "=\"" + printable(stallSetting) +
                     "\": a whole number of seconds from 1 to " + std::to_string(kMaxStallSeconds));
     }
     stall_ = OutputStall(*stallSeconds * 1000LL);

@@ -86,8 +86,10 @@ std::optional<SerialEndpoint> parseSerialEndpoint(std::string_view setting, std:
     return endpoint;
 }
 
+std::string serialEndpointSettingName(int port) { return "OSTLIN_COM" + std::to_string(port); }
+
 std::string serialEndpointSetting(int port) {
-    const std::string name = "OSTLIN_COM" + std::to_string(port);
+    const std::string name = serialEndpointSettingName(port);
     if (const char* value = std::getenv(name.c_str()); value != nullptr) return value;
     return "/dev/ttyS" + std::to_string(port - 1);
 }

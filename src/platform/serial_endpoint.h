@@ -32,6 +32,8 @@ std::optional<SerialEndpoint> parseSerialEndpoint(std::string_view setting, std:
 // The setting of COM port `port` (port >= 1): OSTLIN_COM<port>, or the
 // device /dev/ttyS<port-1> when that is not set.
 std::string serialEndpointSetting(int port);
+// The name of that setting: OSTLIN_COM<port>.
+std::string serialEndpointSettingName(int port);
 
 // The ports that have an OSTLIN_COM<n> setting in the environment, in
 // ascending order.

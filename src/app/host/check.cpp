@@ -71,7 +71,7 @@ bool isAbsolute(const std::string& path) {
 
 // The setting that maps a path's drive letter; "" for a path without one.
 std::string driveSetting(const std::string& path) {
-    return path.size() >= 2 && path[1] == ':' ? "OSTLIN_DRIVE_" + upper(path.substr(0, 1)) : "";
+    return path.size() >= 2 && path[1] == ':' ? DosFileSystem::driveSettingName(path[0]) : "";
 }
 
 // How a drive letter maps, for the report.
@@ -86,7 +86,7 @@ std::string driveNote(const std::string& path) {
 // problems of that field, and the POSIX directory it names ("" when none).
 std::string directoryLine(Report& r, const DosFileSystem& fs, int number, const std::string& what,
                           const std::string& line) {
-    const std::string label = "ZIVIRU.DAT line " + std::to_string(number) + " (" + what + ")";
+    const std::string label = std::string(kKitConfigFile) + " line " + std::to_string(number) + " (" + what + ")";
     const std::string field = rtrim(kitDirectoryField(line));
     const std::string meant = kitDirectoryText(line);
     r.info(what, "line " + std::to_string(number) + " " + inQuotes(line) + " -> " + inQuotes(field) + driveNote(field));
@@ -160,7 +160,7 @@ std::optional<std::vector<std::string>> textLines(const DosFileSystem& fs, const
 void checkPort(Report& r, const std::string& dropFile, int port) {
     if (port == 0) {
         for (const int set : serialPortsSet()) {
-            const std::string name = "OSTLIN_COM" + std::to_string(set);
+            const std::string name = serialEndpointSettingName(set);
             r.problem(dropFile + " says port 0, a local session, but " + name + "=" +
                       inQuotes(sysopText(std::getenv(name.c_str()))) +
                       " names a caller's line: the door never opens it, so that caller sees nothing until the "
@@ -169,7 +169,7 @@ void checkPort(Report& r, const std::string& dropFile, int port) {
         }
         return;
     }
-    const std::string name = "OSTLIN_COM" + std::to_string(port);
+    const std::string name = serialEndpointSettingName(port);
     const std::string setting = serialEndpointSetting(port);
     const std::string shown =
         std::getenv(name.c_str()) != nullptr ? name + "=" + inQuotes(sysopText(setting)) : name + " unset: " + setting;
@@ -182,7 +182,7 @@ void checkPort(Report& r, const std::string& dropFile, int port) {
     r.info("COM" + std::to_string(port), endpoint->describe() + " (" + shown + ")");
     std::string stallSetting;
     if (!stallLimitSetting(stallSetting)) {
-        r.problem("OSTLIN_STALL_SECONDS=" + inQuotes(sysopText(stallSetting)) + " is not a whole number of seconds "
+        r.problem(std::string(kStallSetting) + "=" + inQuotes(sysopText(stallSetting)) + " is not a whole number of seconds "
                   "from 1 to " + std::to_string(kMaxStallSeconds) + ": the door ends as it opens the caller's line");
     }
     if (endpoint->kind != SerialEndpoint::Kind::Device) return;
@@ -303,8 +303,9 @@ void checkErrorLog(Report& r, const DosFileSystem& fs, const std::string& kitDir
         if (!pathAccess(kitDir).writable) r.problem(kitDir + " is not writable by this user: errors go unlogged");
         return;
     }
-    r.info("error log", "ZIVIRU.ERR where the host starts the door, and in " + moduleDir +
-                            " once it has started (no ZIVIRU1.DAT in the error-log directory)");
+    r.info("error log", std::string(kErrorLogFile) + " where the host starts the door, and in " + moduleDir +
+                            " once it has started (no " + std::string(kErrorLogMarker) +
+                            " in the error-log directory)");
 }
 
 // The host's command line for the node, read back by the door's own parser:
@@ -387,7 +388,7 @@ int runCheck(const CommandValues& v) {
         const std::string path = fs.resolve(lordDir + "/" + std::string(kPlayerFile));
         if (fileUsable(r, path, true, "no " + std::string(kPlayerFile) + " in " + lordDir + doorEnds(kInvalidConfig))) {
             playerFile = path;
-            r.info("PLAYER.DAT", path + ", " + std::to_string(playerRecords(path)) + " record(s)");
+            r.info(std::string(kPlayerFile), path + ", " + std::to_string(playerRecords(path)) + " record(s)");
         }
         const std::string hostField = rtrim(kitDirectoryField((*config)[0]));
         checkDropFile(r, fs, hostField, lordDir, playerFile, node);
