@@ -42,8 +42,10 @@ constexpr std::string_view kUsage =
     "                   before the line counts as lost (unset: 120)\n"
     "\n"
     "Errors are appended to ZIVIRU.ERR in the error-log directory when it holds\n"
-    "a file ZIVIRU1.DAT, otherwise in the current directory. The exit status is\n"
-    "always 0. See ostlin(1).\n";
+    "a file ZIVIRU1.DAT, otherwise in the current directory. Each session holds\n"
+    "its node's lock file OSTLIN<node>.LCK in the module directory; a door whose\n"
+    "node is in use refuses at once and exits with status 3. Any other end exits\n"
+    "with status 0. See ostlin(1).\n";
 
 }  // namespace
 
@@ -64,7 +66,7 @@ int main(int argc, char** argv) {
         if (i > 1) commandLine += ' ';
         commandLine += argv[i];
     }
-    std::string startFailure;
+    ostlin::ProgramEnd end;
     {
         // The local console is also served to the sysop's tools (ostlin-host
         // who and watch) once the session tells its facts; a stop signal from
@@ -74,12 +76,12 @@ int main(int argc, char** argv) {
         ostlin::PosixPlatform platform(std::move(served), ostlin::makeSerialDriver());
         console.attachTo(platform);
         ostlin::installStopSignals();
-        startFailure = ostlin::runProgram(platform, ostlin::DosFileSystem(), commandLine);
+        end = ostlin::runProgram(platform, ostlin::DosFileSystem(), commandLine);
     }
     // The console has been put away by now, so the message stays readable.
-    if (!startFailure.empty() && ostlin::sysopTerminalOnStderr()) {
-        std::cerr << "ostlin: " << startFailure << "\n"
+    if (!end.startFailure.empty() && ostlin::sysopTerminalOnStderr()) {
+        std::cerr << "ostlin: " << end.startFailure << "\n"
                   << "ostlin: the line is in ZIVIRU.ERR; ostlin --help shows the command line\n";
     }
-    return 0;
+    return end.exitStatus;
 }

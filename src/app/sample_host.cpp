@@ -167,6 +167,10 @@ std::string sampleDropFile(const SampleHostOptions& o) {
     return text;
 }
 
+std::string sampleNodeFile(const SampleHostOptions& o) {
+    return "Node " + trimStr(o.node) + "\r\nPORT " + trimStr(o.irq) + "\r\n";
+}
+
 SampleHostPaths sampleHostPaths(const std::string& dir, const SampleHostOptions& o) {
     SampleHostPaths p;
     p.root = std::filesystem::absolute(dir).lexically_normal().string();
@@ -193,7 +197,7 @@ SampleHostPaths writeSampleHost(const std::string& dir, const SampleHostOptions&
     }
     writeBytes(p.playerFile, players);
     writeBytes(p.dropFile, sampleDropFile(o));
-    writeBytes(p.nodeFile, "Node " + trimStr(o.node) + "\r\nPORT " + trimStr(o.irq) + "\r\n");
+    writeBytes(p.nodeFile, sampleNodeFile(o));
 
     // POSIX paths when they fit the configuration's fields, otherwise drive
     // L: mapped to the sample's root.

@@ -52,6 +52,9 @@ struct SampleHostPaths {
 // The 14 lines of a drop file for the player, each ending in CR LF.
 std::string sampleDropFile(const SampleHostOptions& options);
 
+// The node data file's lines: a heading and the PORT line.
+std::string sampleNodeFile(const SampleHostOptions& options);
+
 // Where a sample host in `dir` keeps its files (commandLine and
 // driveSetting are left for writeSampleHost).
 SampleHostPaths sampleHostPaths(const std::string& dir, const SampleHostOptions& options = {});

@@ -8,12 +8,13 @@
 #include "court/court_session.h"
 #include "door/fatal_messages.h"
 #include "door/file_access.h"
+#include "door/node_claim.h"
 #include "door/session_exit.h"
 #include "door/startup.h"
 
 namespace ostlin {
 
-std::string runProgram(Platform& platform, DosFileSystem fileSystem, std::string_view commandLine) {
+ProgramEnd runProgram(Platform& platform, DosFileSystem fileSystem, std::string_view commandLine) {
     CourtSession court(platform, std::move(fileSystem));
     Session& s = court.s;
     s.ctx.doorName = kDoorName;
@@ -36,8 +37,10 @@ std::string runProgram(Platform& platform, DosFileSystem fileSystem, std::string
             endSession(s, SaveCode::Discard);
         }
     } catch (const SessionEnded&) {
+    } catch (const NodeInUse&) {
+        return {s.outcome.errorMessage, kNodeInUseExitStatus};
     }
-    return started ? std::string() : s.outcome.errorMessage;
+    return {started ? std::string() : s.outcome.errorMessage, 0};
 }
 
 }  // namespace ostlin

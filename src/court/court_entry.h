@@ -12,9 +12,15 @@ namespace ostlin {
 inline constexpr std::string_view kDoorName = "Ostlin's Court";
 inline constexpr std::string_view kDoorVersion = "v2.0";
 
-// Runs one whole session on the platform. Returns the fatal message of a
-// start-up that did not finish, "" otherwise; the program's exit status is
-// always 0.
-std::string runProgram(Platform& platform, DosFileSystem fileSystem, std::string_view commandLine);
+// How a run ended for the program: the fatal message of a start-up that did
+// not finish ("" otherwise), and the exit status: 0, or kNodeInUseExitStatus
+// when the node was in use.
+struct ProgramEnd {
+    std::string startFailure;
+    int exitStatus = 0;
+};
+
+// Runs one whole session on the platform.
+ProgramEnd runProgram(Platform& platform, DosFileSystem fileSystem, std::string_view commandLine);
 
 }  // namespace ostlin

@@ -65,7 +65,17 @@ void prepareDropFile(Session& s, const std::string& dropPath, const std::string&
     DosFile in;
     in.open(s.dos, dropPath, DosFile::kTextRead);
     DosFile out;
-    out.open(s.dos, preparedPath, DosFile::kTextWrite);
+    try {
+        out.open(s.dos, preparedPath, DosFile::kTextCreate);
+    } catch (const DosError& error) {
+        if (error.number() != 58) throw;
+        // Only the session that holds the node writes its temporary, so one
+        // already there was left by a door that died mid write-back: it is
+        // removed and made afresh, never written through (a link planted
+        // there is removed, not followed).
+        s.dos.remove(preparedPath);
+        out.open(s.dos, preparedPath, DosFile::kTextCreate);
+    }
     try {
         // The host reads a count that is never negative and fits its field.
         const int minutes = std::clamp<int>(s.ctx.minutesLeft, 0, 32767);

@@ -10,8 +10,9 @@ namespace ostlin {
 void readDropFile(Session& s);
 // The drop file at `dropPath` written afresh as `preparedPath`, with lines 4
 // and 5 (fairy, minutes left) from the session, and flushed to the disk; the
-// exit then renames it over the drop file. Throws DosError, and leaves no
-// prepared file behind when it does.
+// exit then renames it over the drop file. The prepared file is always a new
+// one: a leftover of that name is removed first. Throws DosError, and leaves
+// no prepared file behind when it does.
 void prepareDropFile(Session& s, const std::string& dropPath, const std::string& preparedPath);
 void readNodeFile(Session& s);
 

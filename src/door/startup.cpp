@@ -8,6 +8,7 @@
 #include "door/fatal_messages.h"
 #include "door/file_access.h"
 #include "door/kit_config.h"
+#include "door/node_claim.h"
 #include "door/node_files.h"
 #include "door/open_port.h"
 #include "door/player_codec.h"
@@ -152,6 +153,7 @@ void startSession(Session& s, std::string_view commandLine) {
 
     readCommandLine(s, switches);
     readKitConfig(s, s.ctx.moduleDir + "\\" + std::string(kKitConfigFile));
+    claimNode(s);
     readDropFile(s);
     readNodeFile(s);
     loadAndCheckPlayer(s);

@@ -322,6 +322,7 @@ void DosFile::openWith(const DosFileSystem& fs, std::string_view dosPath, int mo
         case kTextRead: flags = O_RDONLY; break;
         case kTextWrite: flags = O_WRONLY | O_CREAT; break;
         case kTextAppend: flags = O_WRONLY | O_CREAT | O_APPEND; break;
+        case kTextCreate: flags = O_WRONLY | O_CREAT | O_EXCL; break;
         default: flags = O_RDWR | O_CREAT; break;
     }
     // Non-blocking, an open of a FIFO returns at once instead of waiting for

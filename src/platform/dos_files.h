@@ -103,6 +103,7 @@ public:
     static constexpr int kTextRead = 3;
     static constexpr int kTextWrite = 4;   // created or emptied
     static constexpr int kTextAppend = 5;  // created if missing
+    static constexpr int kTextCreate = 6;  // created anew: a name already there is refused with 58
     static constexpr int kRecords = 1;     // any other value: fixed-length records
 
     DosFile() = default;

@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/node_lock.h"
 #include "platform/session_facts.h"
 #include "platform/video_memory.h"
 
@@ -156,9 +157,20 @@ public:
     // The line's owner has asked the session to end (a hangup or stop
     // signal): the session ends as if the carrier were lost.
     virtual bool stopRequested() = 0;
+    // Takes the session's node lock on the lock file at posixPath (see
+    // NodeLock::take for the result) and keeps it for the platform's life.
+    // The platform outlives the console it holds, so a node's console socket
+    // is gone before another session can take the node.
+    int lockNode(const std::string& posixPath) {
+        // An earlier session's lock goes first: closing its descriptor after
+        // the new one is taken would drop the new lock too.
+        nodeLock_ = NodeLock();
+        return nodeLock_.take(posixPath);
+    }
 
 private:
     VideoMemory video_;
+    NodeLock nodeLock_;
     SessionFactsReceiver* factsReceiver_ = nullptr;
 };
 

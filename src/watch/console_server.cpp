@@ -3,7 +3,6 @@
 // through one epoll descriptor, so the door's wait gains one descriptor.
 #include "watch/console_server.h"
 
-#include "platform/file_lock.h"
 #include "platform/monotonic_clock.h"
 #include "watch/console_address.h"
 
@@ -61,32 +60,6 @@ bool prepareDirectory(const std::string& path) {
     return closedFallbackDirectory(dir, ::geteuid());
 }
 
-// Held while a door takes a socket name in its directory, so that doors of
-// one directory take names one at a time and none finds another's socket
-// between its bind and its listen and takes it for a dead one. A lock the
-// filesystem cannot give (NFS has no flock on a directory) is done without.
-class NameLock {
-public:
-    explicit NameLock(const std::string& dir) : fd_(::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {
-        // A door holds it for microseconds; whoever holds it for over a
-        // second leaves this door's console unserved rather than holding up
-        // its start.
-        constexpr int kPatienceMs = 1000;
-        held_ = fd_ < 0 || lockExclusively(fd_, kPatienceMs) != EWOULDBLOCK;
-    }
-    ~NameLock() {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    NameLock(const NameLock&) = delete;
-    NameLock& operator=(const NameLock&) = delete;
-    // False when another process kept it.
-    bool had() const { return held_; }
-
-private:
-    int fd_;
-    bool held_ = true;
-};
-
 bool mayAttach(int fd) {
     ucred peer{};
     socklen_t length = sizeof peer;
@@ -114,8 +87,7 @@ ConsoleServer::~ConsoleServer() {
 bool ConsoleServer::start(const std::string& path, const VideoMemory& video) {
     sockaddr_un address{};
     if (listener_ >= 0 || !fillAddress(path, address) || !prepareDirectory(path)) return false;
-    const NameLock lock(path.substr(0, path.rfind('/') + 1));
-    if (!lock.had() || answers(address)) return false;
+    if (answers(address)) return false;
     // Nothing answers: a socket left by a door that was killed. Anything
     // else of that name is not ours to remove.
     struct stat existing {};

@@ -24,9 +24,9 @@ public:
     ConsoleServer& operator=(const ConsoleServer&) = delete;
 
     // Listens at `path`, replacing a socket nothing answers on; false when a
-    // live session holds it or the socket cannot be made. Doors of one
-    // directory take their names one at a time. `video` is the
-    // screen a new watcher is sent; it must outlive the server.
+    // server answers there or the socket cannot be made. The caller holds
+    // the node's lock, so no other door takes the same name meanwhile.
+    // `video` is the screen a new watcher is sent; it must outlive the server.
     bool start(const std::string& path, const VideoMemory& video);
     bool started() const { return listener_ >= 0; }
     // One descriptor that becomes readable when anything needs serving.

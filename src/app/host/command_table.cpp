@@ -25,6 +25,9 @@ constexpr HostCommand kCommands[] = {
     {"log", "DIR", "print the session log (OSTLIN.LOG)", runLog},
     {"who", "DIR", "list the sessions running in DIR", runWho},
     {"watch", "DIR NODE", "show node NODE's console here and type for it (Ctrl-] leaves)", runWatch},
+    {"free", "DIR NODE", "say whether node NODE is free (status 0) or in a session (status 3)", runFree},
+    {"trial", "DIR NODES", "start the door for a trial caller on the first free node of NODES (N or FIRST-LAST)",
+     runTrial},
 };
 
 constexpr std::string_view kDirNote =
@@ -78,6 +81,35 @@ bool fits(const HostCommand& c, const std::vector<std::string>& given) {
     return true;
 }
 
+// `text` as the number word `n` stands for; none, after saying why.
+std::optional<int> numberIn(std::string_view text, const NumberWord& n) {
+    int number = 0;
+    const char* end = text.data() + text.size();
+    const auto [stop, error] = std::from_chars(text.data(), end, number);
+    if (text.empty() || error != std::errc() || stop != end || number < n.least || number > n.most) {
+        std::cerr << "ostlin-host: " << n.word << " is a whole number from " << n.least << " to " << n.most
+                  << ", not \"" << text << "\"\n";
+        return std::nullopt;
+    }
+    return number;
+}
+
+// NODES: one node, or FIRST-LAST with FIRST at most LAST.
+bool readNodes(std::string_view text, CommandValues& values) {
+    const NumberWord& node = *numberWord("NODE");
+    const std::size_t dash = text.find('-');
+    const std::optional<int> first = numberIn(text.substr(0, dash), node);
+    const std::optional<int> last = dash == std::string_view::npos ? first : numberIn(text.substr(dash + 1), node);
+    if (!first || !last) return false;
+    if (*first > *last) {
+        std::cerr << "ostlin-host: NODES runs from its first node to its last, not \"" << text << "\"\n";
+        return false;
+    }
+    values.firstNode = *first;
+    values.lastNode = *last;
+    return true;
+}
+
 // The values of a command line that fits the entry; none, after saying why,
 // when a number is not one.
 std::optional<CommandValues> valuesOf(const HostCommand& c, const std::vector<std::string>& given) {
@@ -85,17 +117,15 @@ std::optional<CommandValues> valuesOf(const HostCommand& c, const std::vector<st
     CommandValues values;
     for (std::size_t i = 0; i < given.size(); ++i) {
         if (words[i] == "DIR") values.dir = given[i];
+        if (words[i] == "NODES") {
+            if (!readNodes(given[i], values)) return std::nullopt;
+            continue;
+        }
         const NumberWord* n = numberWord(words[i]);
         if (n == nullptr) continue;
-        int number = 0;
-        const char* end = given[i].data() + given[i].size();
-        const auto [stop, error] = std::from_chars(given[i].data(), end, number);
-        if (given[i].empty() || error != std::errc() || stop != end || number < n->least || number > n->most) {
-            std::cerr << "ostlin-host: " << n->word << " is a whole number from " << n->least << " to " << n->most
-                      << ", not \"" << given[i] << "\"\n";
-            return std::nullopt;
-        }
-        values.number = number;
+        const std::optional<int> number = numberIn(given[i], *n);
+        if (!number) return std::nullopt;
+        values.number = *number;
     }
     return values;
 }

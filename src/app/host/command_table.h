@@ -11,17 +11,19 @@
 
 namespace ostlin::host {
 
-// What a command line gives a command: its directory, and the one number
-// some commands take (a node, a record or a board entry).
+// What a command line gives a command: its directory, the one number some
+// commands take (a node, a record or a board entry), and a range of nodes.
 struct CommandValues {
     std::string dir;
     std::optional<int> number;
+    int firstNode = 0;
+    int lastNode = 0;
 };
 
 struct HostCommand {
     std::string_view name;
     // What follows the name: DIR is a directory; NODE, RECORD and ENTRY are
-    // numbers; a word in lower case is typed as it stands; a last word in
+    // numbers; NODES is a node or a range of them (FIRST-LAST); a word in lower case is typed as it stands; a last word in
     // brackets may be left out.
     std::string_view arguments;
     std::string_view summary;

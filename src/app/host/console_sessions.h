@@ -1,4 +1,5 @@
-// The sessions running in a DIR, as their console sockets show them.
+// The sessions running in a DIR, as their node locks and console sockets
+// show them.
 #pragma once
 
 #include <optional>
@@ -23,5 +24,15 @@ struct LiveSession {
     std::string why;
 };
 std::vector<LiveSession> liveSessionsOf(const std::string& moduleDir);
+
+// A node of a module directory whose lock is held by a session, or whose
+// lock this user cannot ask about (`why` then says why).
+struct NodeInSession {
+    int node = 0;
+    bool known = true;
+    std::string why;
+};
+// The nodes in session in `moduleDir`, by node, from the lock files there.
+std::vector<NodeInSession> nodesInSessionOf(const std::string& moduleDir);
 
 }  // namespace ostlin::host

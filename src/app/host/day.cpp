@@ -1,5 +1,6 @@
 // ostlin-host day: the court's day records printed, and reset so that a
 // player's next visit starts a fresh day.
+#include <algorithm>
 #include <cstdio>
 #include <iostream>
 #include <map>
@@ -68,11 +69,28 @@ struct InPlay {
 };
 
 // The records whose players are in a session of the module directory now,
-// by record number. None, after saying why, when a running session cannot
-// be asked who plays there or PLAYER.DAT cannot be read to tell.
+// by record number. None, after saying why, when a node is in session (its
+// lock held) but no trusted console of it tells who plays there, when a
+// running session cannot be asked, or when PLAYER.DAT cannot be read to tell.
 std::optional<std::map<int, InPlay>> recordsInPlay(const std::string& moduleDir) {
     std::map<int, InPlay> inPlay;
     const std::vector<LiveSession> live = liveSessionsOf(moduleDir);
+    for (const NodeInSession& held : nodesInSessionOf(moduleDir)) {
+        const std::string node = "node " + std::to_string(held.node);
+        if (!held.known) {
+            refuse("whether " + node + " is in a session cannot be told (" + sysopText(held.why) +
+                   "); no day reset: run this as the door's user or as root");
+            return std::nullopt;
+        }
+        const bool asked = std::any_of(live.begin(), live.end(), [&](const LiveSession& session) {
+            return session.node == held.node && session.playerName;
+        });
+        if (!asked) {
+            refuse(node + " is in a session whose console cannot be asked who plays there; no day reset: "
+                   "reset after that session has ended");
+            return std::nullopt;
+        }
+    }
     if (live.empty()) return inPlay;
     for (const LiveSession& session : live) {
         if (session.playerName) continue;
