@@ -246,7 +246,7 @@ TEST(HostWatch, AModuleDirectoryTooDeepForASocketAddressServesFromTheFallback) {
     EXPECT_FALSE(std::filesystem::exists(socket));
 }
 
-TEST(HostWatch, ASecondDoorOnTheNodeLeavesTheFirstsConsole) {
+TEST(HostWatch, ASecondDoorOnTheNodeIsRefusedAndLeavesTheFirstsConsole) {
     TempDir dir;
     const SampleHostPaths paths = remoteHost(dir.path());
     RunningDoor first(paths);
@@ -254,10 +254,8 @@ TEST(HostWatch, ASecondDoorOnTheNodeLeavesTheFirstsConsole) {
     const std::string socket = first.socket;
     {
         RunningDoor second(paths);
-        ASSERT_TRUE(second.started);
-        second.caller.send("Q");
-        ASSERT_TRUE(second.caller.expect("Returning to LORD..."));
-        ASSERT_TRUE(second.caller.exitedCleanly());
+        EXPECT_FALSE(second.started);
+        EXPECT_EQ(second.caller.finish().exitStatus, 3);
     }
     const auto screen = sessionScreen(socket);
     ASSERT_TRUE(screen.has_value()) << "the first door's socket is gone";

@@ -78,8 +78,13 @@ bool DoorCaller::answer(std::string_view text, std::string_view key) {
 bool DoorCaller::answerProbe() { return answer(kAnsiProbe, kProbeAnswer); }
 
 bool DoorCaller::exitedCleanly(int timeoutSeconds) {
+    const RunResult run = finish(timeoutSeconds);
+    return run.exited && run.exitStatus == 0;
+}
+
+RunResult DoorCaller::finish(int timeoutSeconds) {
     // Keep reading, so the door never blocks on a full line.
-    const RunResult run = door_->wait(timeoutSeconds, [&] {
+    return door_->wait(timeoutSeconds, [&] {
         pollfd p{fd_, POLLIN, 0};
         char buffer[4096];
         const ssize_t n = ::poll(&p, 1, 10) > 0 ? ::read(fd_, buffer, sizeof buffer) : 0;
@@ -89,7 +94,6 @@ bool DoorCaller::exitedCleanly(int timeoutSeconds) {
             ::usleep(10'000);
         }
     });
-    return run.exited && run.exitStatus == 0;
 }
 
 }  // namespace ostlin::test

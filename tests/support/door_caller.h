@@ -37,9 +37,12 @@ public:
     bool answer(std::string_view text, std::string_view key);
     // The terminal answers the start-up's ANSI probe; false when it never came.
     bool answerProbe();
-    // Waits for the door to end; true when it exited with status 0.
+    // Waits for the door to end, reading what it still sends.
+    RunResult finish(int timeoutSeconds = 60);
+    // finish(); true when the door exited with status 0.
     bool exitedCleanly(int timeoutSeconds = 60);
 
+    pid_t pid() const { return door_->pid(); }
     // Everything the caller has received.
     const std::string& received() const { return received_; }
     // What arrived between the previous expected text and the last one.

@@ -8,15 +8,22 @@
 
 #include <stdexcept>
 
+#include "platform/node_lock.h"
+
 namespace ostlin::test {
 
-LockHolder::LockHolder(const std::string& path, int holdMs) {
+LockHolder::LockHolder(const std::string& path, int holdMs, Kind kind) {
     int ready[2];
     if (::pipe(ready) != 0) throw std::runtime_error("pipe failed");
     child_.emplace([&] {
         ::close(ready[0]);
-        const int fd = ::open(path.c_str(), O_RDWR | O_CREAT, 0666);
-        if (fd < 0 || ::flock(fd, LOCK_EX) != 0) return 1;
+        NodeLock node;
+        if (kind == Kind::Node) {
+            if (node.take(path) != 0) return 1;
+        } else {
+            const int fd = ::open(path.c_str(), O_RDWR | O_CREAT, 0666);
+            if (fd < 0 || ::flock(fd, LOCK_EX) != 0) return 1;
+        }
         const char byte = 1;
         if (::write(ready[1], &byte, 1) != 1) return 1;
         if (holdMs < 0) {

@@ -11,9 +11,11 @@ namespace ostlin::test {
 
 class LockHolder {
 public:
+    // flock's exclusive lock, or a session's node lock (as a door holds it).
+    enum class Kind { Flock, Node };
     // Returns once the child holds the lock. holdMs < 0 holds it until this
     // object is destroyed.
-    LockHolder(const std::string& path, int holdMs);
+    LockHolder(const std::string& path, int holdMs, Kind kind = Kind::Flock);
 
 private:
     std::optional<ChildProcess> child_;

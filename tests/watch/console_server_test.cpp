@@ -10,13 +10,10 @@
 #include <sys/un.h>
 #include <unistd.h>
 
-#include <array>
-#include <atomic>
 #include <deque>
 #include <filesystem>
 #include <optional>
 #include <string>
-#include <thread>
 
 #include "support/temp_dir.h"
 #include "watch/console_client.h"
@@ -125,37 +122,6 @@ bool answers(const std::string& path) {
     return connection.connect(path, why) == ConsoleConnection::Outcome::Connected;
 }
 
-// Two doors of one node starting at the same moment, again and again: one
-// serves, the other goes unserved, and neither's end removes the socket of
-// the one that serves.
-TEST(ConsoleSocketName, TwoDoorsStartingTogetherLeaveTheLiveSocket) {
-    TempDir dir;
-    const std::string path = dir / "CONSOLE.1";
-    VideoMemory video;
-    for (int round = 0; round < 200; ++round) {
-        std::array<std::optional<ConsoleServer>, 2> doors;
-        std::array<bool, 2> served{};
-        std::atomic<int> ready = 0;
-        auto start = [&](int door) {
-            doors[door].emplace();
-            ++ready;
-            while (ready < 2) {
-            }
-            served[door] = doors[door]->start(path, video);
-        };
-        std::thread first(start, 0);
-        std::thread second(start, 1);
-        first.join();
-        second.join();
-        ASSERT_EQ(served[0] + served[1], 1) << "round " << round;
-        const int loser = served[0] ? 1 : 0;
-        doors[loser].reset();
-        ASSERT_TRUE(answers(path)) << "round " << round;
-        doors[1 - loser].reset();
-        ASSERT_FALSE(std::filesystem::exists(path)) << "round " << round;
-    }
-}
-
 // A door removes at its end only the socket it made: one that has since
 // taken the name (after the name was removed under it) stays.
 TEST(ConsoleSocketName, ADoorsEndLeavesASocketItDidNotMake) {
@@ -171,19 +137,17 @@ TEST(ConsoleSocketName, ADoorsEndLeavesASocketItDidNotMake) {
     EXPECT_TRUE(answers(path));
 }
 
-// Whoever holds the directory's lock for longer than a door takes leaves
-// the door unserved, not waiting.
-TEST(ConsoleSocketName, ADirectoryHeldLockedLeavesTheConsoleUnserved) {
+// A lock on the directory, which anyone who may read it can hold, stops
+// nothing: the node's own lock keeps two doors off one name.
+TEST(ConsoleSocketName, ADirectoryHeldLockedStillServesTheConsole) {
     TempDir dir;
     VideoMemory video;
     const int held = ::open(dir.path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     ASSERT_EQ(::flock(held, LOCK_EX), 0);
-    ConsoleServer blocked;
-    EXPECT_FALSE(blocked.start(dir / "CONSOLE.1", video));
-    EXPECT_FALSE(std::filesystem::exists(dir / "CONSOLE.1"));
+    ConsoleServer served;
+    EXPECT_TRUE(served.start(dir / "CONSOLE.1", video));
+    EXPECT_TRUE(answers(dir / "CONSOLE.1"));
     ::close(held);
-    ConsoleServer next;
-    EXPECT_TRUE(next.start(dir / "CONSOLE.1", video));
 }
 
 }  // namespace
