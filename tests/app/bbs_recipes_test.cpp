@@ -19,16 +19,20 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <algorithm>
 #include <filesystem>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "door/node_claim.h"
 #include "support/ansi_probe.h"
 #include "support/caller_line.h"
 #include "support/child_process.h"
 #include "support/host_fixture.h"
+#include "support/lock_holder.h"
 #include "support/run_binary.h"
 #include "support/temp_dir.h"
 #include "support/terminal_pane.h"
@@ -271,6 +275,66 @@ TEST_P(TelnetRecipes, InetdLineServesATelnetCallerOnStandardInput) {
     visitByTelnet(GetParam(), port, host);
 }
 
+// Three callers at once on the inetd line with two nodes: two play, each on
+// a node of their own with that node's player, and the third is shown that
+// every node is busy and its line closes.
+TEST(BbsRecipes, InetdLineGivesTwoCallersANodeEachAndTheThirdTheBusyScreen) {
+    std::vector<std::string> fields;
+    for (const std::string& line : linesStarting("inetd.conf", "")) {
+        if (!line.empty() && line[0] != '#') fields = wordsOf(line);
+    }
+    ASSERT_GE(fields.size(), 10u);
+    ASSERT_EQ(fields[8], "1-4");
+    fields[8] = "1-2";
+    const TestHost host(kThorne);
+    const int port = freeLoopbackPort();
+    const std::vector<std::string> argv = localised({fields.begin() + 5, fields.end()}, host);
+    std::vector<std::string> command{argv[0]};
+    command.insert(command.end(), argv.begin() + 2, argv.end());
+    Listener inetd({"/usr/bin/socat",
+                    {"TCP-LISTEN:" + std::to_string(port) + ",bind=127.0.0.1,reuseaddr,fork",
+                     "EXEC:" + socatCommand(command) + ",nofork"},
+                    host.root(), doorEnvironment(), {}});
+    ASSERT_TRUE(waitUntilListening(port));
+    std::vector<int> callers;
+    for (int i = 0; i < 3; ++i) callers.push_back(connectLoopback(port));
+    std::vector<int> playing;
+    std::string busy;
+    for (const int caller : callers) {
+        std::string got;
+        if (readUntil(caller, kAnsiProbe, got, 20'000)) {
+            writeBytes(caller, kProbeAnswer);
+            playing.push_back(caller);
+        } else {
+            busy = got;
+        }
+    }
+    ASSERT_EQ(playing.size(), 2u) << busy;
+    EXPECT_NE(busy.find("All nodes (1-2) are busy"), std::string::npos) << busy;
+    EXPECT_NE(busy.find("Please call back later."), std::string::npos) << busy;
+    for (const int caller : playing) {
+        std::string got;
+        ASSERT_TRUE(readUntil(caller, kTitlePrompt, got)) << got;
+    }
+    const RunResult who = runOstlinHost({"who", host.root()});
+    EXPECT_TRUE(std::regex_search(who.output, std::regex("\n1 +Thorne "))) << who.output;
+    EXPECT_TRUE(std::regex_search(who.output, std::regex("\n2 +`#Lady Wren "))) << who.output;
+    for (const int caller : playing) {
+        readUntilQuiet(caller);
+        writeBytes(caller, "q");
+        EXPECT_NE(readToEnd(caller).find(kFarewell), std::string::npos);
+    }
+    for (const int caller : callers) ::close(caller);
+    const std::string log = readFile(host.courtFile("OSTLIN.LOG"));
+    EXPECT_TRUE(std::regex_search(log, std::regex("\t1\tThorne\t[0-9]+\tquit\t"))) << log;
+    EXPECT_TRUE(std::regex_search(log, std::regex("\t2\t`#Lady Wren\t[0-9]+\tquit\t"))) << log;
+    for (int node : {1, 2}) {
+        const std::string drop = readFile(host.paths().lordDir + "/INFO." + std::to_string(node));
+        EXPECT_EQ(std::count(drop.begin(), drop.end(), '\n'), 14) << drop;
+        EXPECT_NE(drop.find(node == 1 ? "\r\nThorne\r\n" : "\r\n`#Lady Wren\r\n"), std::string::npos) << drop;
+    }
+}
+
 TEST(BbsRecipes, WrapperDoorCommandsServeTheirCallers) {
     const auto commands = linesStarting("bbs-doors.txt", "    /usr/local/bin/ostlin-node");
     ASSERT_EQ(commands.size(), 3u);
@@ -421,6 +485,37 @@ TEST(BbsRecipes, NodeStartScriptHandsLordsEnvironmentAndDescriptorsToTheModule) 
     ::close(handle);
     visitThenExit(caller, node, host);
     EXPECT_EQ(readFile(host.paths().lordDir + "/lord-resumed"), "LORD carries on\n");
+}
+
+// A wrapper that cannot start what it starts, or whose node is in use, tells
+// its caller (here on standard output) one line and ends with its status.
+TEST(BbsRecipes, AWrapperThatCannotStartTheDoorTellsTheCallerOneLine) {
+    const TestHost host(kThorne);
+    const LockHolder session(host.courtFile(nodeLockFileName(2)), -1, LockHolder::Kind::Node);
+    const std::string cannot = "The door cannot be started now; please call back later.\r\n";
+    const std::string bareBin = "PATH=/usr/bin:/bin";
+    struct Case {
+        std::string name;
+        std::vector<std::string> command;
+        std::vector<std::string> environment;
+        int status;
+        std::string line;
+    };
+    const Case cases[] = {
+        {"ostlin-node without the programs on PATH", {kExamples + "/ostlin-node", host.paths().courtDir, "1"}, {bareBin}, 1,
+         cannot},
+        {"lord-node without LORD's directory", {kExamples + "/lord-node"}, {"LORD_DIR=" + host.root() + "/none"}, 1, cannot},
+        {"lord-node on a node in use",
+         {kExamples + "/lord-node"},
+         {doorEnvironment()[0], "LORD_DIR=" + host.paths().lordDir, "COURT_DIR=" + host.paths().courtDir, "LORD_NODE=2"},
+         kNodeInUseExitStatus,
+         "Node 2 is in use by another session; please call back later.\r\n"},
+    };
+    for (const Case& c : cases) {
+        const RunResult run = runBinary("/bin/sh", c.command, host.root(), c.environment);
+        EXPECT_EQ(run.exitStatus, c.status) << c.name << ": " << run.output;
+        EXPECT_NE(run.output.find(c.line), std::string::npos) << c.name << ": " << run.output;
+    }
 }
 
 }  // namespace
