@@ -34,7 +34,8 @@ const std::vector<std::string> kUsages = {
     "ostlin-host init DIR",          "ostlin-host check DIR [NODE]",      "ostlin-host player DIR RECORD",
     "ostlin-host day DIR",           "ostlin-host day DIR reset [RECORD]", "ostlin-host board DIR",
     "ostlin-host board DIR clear",   "ostlin-host board DIR remove ENTRY", "ostlin-host log DIR",
-    "ostlin-host who DIR",           "ostlin-host watch DIR NODE",
+    "ostlin-host who DIR",           "ostlin-host watch DIR NODE",        "ostlin-host free DIR NODE",
+    "ostlin-host trial DIR NODES",
 };
 
 TEST(HostCommands, HelpListsEveryCommandOnStdout) {
@@ -69,6 +70,10 @@ TEST(HostCommands, BadArgumentsShowTheCommandsOwnUsage) {
          "ostlin-host: NODE is a whole number from 0 to 99, not \"+1\"\nusage: ostlin-host check DIR [NODE]\n"},
         {{"watch", "/tmp", "100"},
          "ostlin-host: NODE is a whole number from 0 to 99, not \"100\"\nusage: ostlin-host watch DIR NODE\n"},
+        {{"trial", "/tmp", "2-1"},
+         "ostlin-host: NODES runs from its first node to its last, not \"2-1\"\nusage: ostlin-host trial DIR NODES\n"},
+        {{"trial", "/tmp", "1-100"},
+         "ostlin-host: NODE is a whole number from 0 to 99, not \"100\"\nusage: ostlin-host trial DIR NODES\n"},
         {{"day", "/tmp", "reset", ""},
          "ostlin-host: RECORD is a whole number from 1 to 32767, not \"\"\nusage: ostlin-host day DIR reset [RECORD]\n"},
         {{"day", "/tmp", "rest"}, "usage: ostlin-host day DIR\n       ostlin-host day DIR reset [RECORD]\n"},
