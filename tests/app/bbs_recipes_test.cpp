@@ -221,6 +221,28 @@ void visitThroughPtyRelay(const std::vector<std::string>& words, const std::vect
     EXPECT_TRUE(bbs.process.wait(30).exited);
 }
 
+// The fields of inetd.conf's service line.
+std::vector<std::string> inetdFields() {
+    std::vector<std::string> fields;
+    for (const std::string& line : linesStarting("inetd.conf", "")) {
+        if (!line.empty() && line[0] != '#') fields = wordsOf(line);
+    }
+    return fields;
+}
+
+// inetd serving the line's `fields` on `port`, as socat plays it. inetd's
+// argv is the program, then its own name and arguments; socat's nofork
+// hands the door the accepted socket itself, as inetd does.
+Listener inetdOn(int port, const std::vector<std::string>& fields, const TestHost& host) {
+    const std::vector<std::string> argv = localised({fields.begin() + 5, fields.end()}, host);
+    std::vector<std::string> command{argv[0]};
+    command.insert(command.end(), argv.begin() + 2, argv.end());
+    return Listener({"/usr/bin/socat",
+                     {"TCP-LISTEN:" + std::to_string(port) + ",bind=127.0.0.1,reuseaddr,fork",
+                      "EXEC:" + socatCommand(command) + ",nofork"},
+                     host.root(), doorEnvironment(), {}});
+}
+
 // The recipes where the door holds the caller's telnet line, each called by
 // every client in turn. A missing plink skips its runs outside CI only.
 class TelnetRecipes : public ::testing::TestWithParam<TelnetClient> {
@@ -252,10 +274,7 @@ TEST_P(TelnetRecipes, SystemdSocketUnitServesATelnetCallerOnDescriptor3) {
 }
 
 TEST_P(TelnetRecipes, InetdLineServesATelnetCallerOnStandardInput) {
-    std::vector<std::string> fields;
-    for (const std::string& line : linesStarting("inetd.conf", "")) {
-        if (!line.empty() && line[0] != '#') fields = wordsOf(line);
-    }
+    const std::vector<std::string> fields = inetdFields();
     ASSERT_GE(fields.size(), 7u);
     EXPECT_EQ(fields[0], "ostlin");
     EXPECT_EQ(linesStarting("inetd.conf", "#   ostlin          ").at(0), "2323/tcp");
@@ -263,15 +282,7 @@ TEST_P(TelnetRecipes, InetdLineServesATelnetCallerOnStandardInput) {
     TestHost host(kThorne);
     host.ageHostFiles();
     const int port = freeLoopbackPort();
-    // inetd's argv: the program, then its own name and arguments. socat's
-    // nofork hands the door the accepted socket itself, as inetd does.
-    const std::vector<std::string> argv = localised({fields.begin() + 5, fields.end()}, host);
-    std::vector<std::string> command{argv[0]};
-    command.insert(command.end(), argv.begin() + 2, argv.end());
-    Listener inetd({"/usr/bin/socat",
-                    {"TCP-LISTEN:" + std::to_string(port) + ",bind=127.0.0.1,reuseaddr,fork",
-                     "EXEC:" + socatCommand(command) + ",nofork"},
-                    host.root(), doorEnvironment(), {}});
+    const Listener inetd = inetdOn(port, fields, host);
     visitByTelnet(GetParam(), port, host);
 }
 
@@ -279,22 +290,13 @@ TEST_P(TelnetRecipes, InetdLineServesATelnetCallerOnStandardInput) {
 // a node of their own with that node's player, and the third is shown that
 // every node is busy and its line closes.
 TEST(BbsRecipes, InetdLineGivesTwoCallersANodeEachAndTheThirdTheBusyScreen) {
-    std::vector<std::string> fields;
-    for (const std::string& line : linesStarting("inetd.conf", "")) {
-        if (!line.empty() && line[0] != '#') fields = wordsOf(line);
-    }
+    std::vector<std::string> fields = inetdFields();
     ASSERT_GE(fields.size(), 10u);
     ASSERT_EQ(fields[8], "1-4");
     fields[8] = "1-2";
     const TestHost host(kThorne);
     const int port = freeLoopbackPort();
-    const std::vector<std::string> argv = localised({fields.begin() + 5, fields.end()}, host);
-    std::vector<std::string> command{argv[0]};
-    command.insert(command.end(), argv.begin() + 2, argv.end());
-    Listener inetd({"/usr/bin/socat",
-                    {"TCP-LISTEN:" + std::to_string(port) + ",bind=127.0.0.1,reuseaddr,fork",
-                     "EXEC:" + socatCommand(command) + ",nofork"},
-                    host.root(), doorEnvironment(), {}});
+    const Listener inetd = inetdOn(port, fields, host);
     ASSERT_TRUE(waitUntilListening(port));
     std::vector<int> callers;
     for (int i = 0; i < 3; ++i) callers.push_back(connectLoopback(port));
