@@ -65,7 +65,9 @@ void tellCaller(Session& s, const std::string& line) {
 std::string nodeLockFileName(int node) { return "OSTLIN" + std::to_string(node) + ".LCK"; }
 
 void claimNode(Session& s) {
-    const std::string path = s.dos.resolve(s.ctx.moduleDir + "\\" + nodeLockFileName(s.ctx.node));
+    // The name is the module's own and always written as it stands, so only
+    // the directory is looked up regardless of case.
+    const std::string path = s.dos.resolve(s.ctx.moduleDir) + "/" + nodeLockFileName(s.ctx.node);
     const int error = s.platform.lockNode(path);
     if (error == 0) return;
     if (error == EAGAIN) refuseNodeInUse(s);

@@ -9,7 +9,6 @@
 #include "app/host/host_dir.h"
 #include "door/node_claim.h"
 #include "platform/node_lock.h"
-#include "session/basic_text.h"
 #include "watch/console_client.h"
 
 namespace ostlin::host {
@@ -29,11 +28,10 @@ std::vector<ConsoleSocket> consoleSocketsFor(const std::string& dir) {
 
 namespace {
 
-// The node of a lock file's name, matched regardless of case as the door
-// matches it; -1 for any other name.
+// The node of a lock file's name, as the door writes it; -1 for any other.
 int lockedNodeOf(const std::string& name) {
     for (int node = 0; node <= 99; ++node) {
-        if (upper(name) == nodeLockFileName(node)) return node;
+        if (name == nodeLockFileName(node)) return node;
     }
     return -1;
 }

@@ -98,10 +98,9 @@ int runTrial(const CommandValues& v) {
     const std::optional<std::string> moduleDir = dirs.front();
     const std::optional<std::string> lordDir = lordDirOf(*moduleDir);
     if (!lordDir) return cannotStart("the LORD directory of " + *moduleDir + " cannot be read from its ZIVIRU.DAT");
-    const DosFileSystem court(*moduleDir);
     for (int node = v.firstNode; node <= v.lastNode; ++node) {
         NodeLock lock;
-        const std::string lockPath = court.resolve(nodeLockFileName(node));
+        const std::string lockPath = *moduleDir + "/" + nodeLockFileName(node);
         if (const int error = lock.take(lockPath); error == EAGAIN) {
             continue;
         } else if (error != 0) {
