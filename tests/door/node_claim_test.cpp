@@ -4,6 +4,7 @@
 // never tear the drop file, and a leftover temporary drop file is replaced.
 #include <gtest/gtest.h>
 
+#include <pty.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -105,13 +106,24 @@ TEST(NodeClaim, ASecondDoorOnANodeInUseIsRefusedAndWritesNothing) {
     EXPECT_TRUE(first.exitedCleanly());
 }
 
+// The sysop at a terminal is told on it, as for any start-up that stops.
 TEST(NodeClaim, ALocalSessionOnANodeInUseRefusesOnTheConsole) {
     const TestHost host(kThorne, false);
     const LockHolder session(lockFile(host), -1, LockHolder::Kind::Node);
     const auto lordBefore = host.lordFiles();
-    const RunResult run = runOstlin(host.commandLine(), host.paths().courtDir, environmentOf(host));
+    int master = -1;
+    int slave = -1;
+    ASSERT_EQ(::openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
+    ChildProcess door = startOstlin(host.commandLine(), host.paths().courtDir, environmentOf(host), {{slave, 2}});
+    ::close(slave);
+    const RunResult run = door.wait();
+    std::string told;
+    char buffer[512];
+    for (ssize_t n; (n = ::read(master, buffer, sizeof buffer)) > 0;) told.append(buffer, static_cast<std::size_t>(n));
+    ::close(master);
     EXPECT_TRUE(run.exited);
-    EXPECT_EQ(run.exitStatus, kNodeInUseExitStatus) << run.output;
+    EXPECT_EQ(run.exitStatus, kNodeInUseExitStatus);
+    EXPECT_NE(told.find("ostlin: " + kRefusal), std::string::npos) << told;
     EXPECT_EQ(host.lordFiles(), lordBefore);
     EXPECT_FALSE(std::filesystem::exists(host.courtFile("OSTLIN.LOG")));
     const std::vector<std::string> errors = host.errorLogLines();
