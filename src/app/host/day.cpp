@@ -13,6 +13,7 @@
 #include "door/kit_config.h"
 #include "door/player_codec.h"
 #include "platform/dos_files.h"
+#include "platform/printable.h"
 #include "platform/posix_platform.h"
 #include "session/basic_text.h"
 
@@ -51,16 +52,9 @@ int runDay(const CommandValues& v) {
 
 namespace {
 
-// A name as a session may show it, control bytes as '?': the same player
-// matches however they were shown.
-std::string nameKey(const std::string& name) {
-    std::string key = upper(rtrim(name));
-    for (char& c : key) {
-        const auto b = static_cast<unsigned char>(c);
-        if (b < 0x20 || (b >= 0x7F && b <= 0x9F)) c = '?';
-    }
-    return key;
-}
+// A name as a session's console shows it, control bytes as '?', in upper
+// case: the record's name and the session's match however they were shown.
+std::string nameKey(const std::string& name) { return upper(rtrim(printable(name))); }
 
 struct InPlay {
     int node;
