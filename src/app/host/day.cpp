@@ -85,11 +85,11 @@ std::optional<std::map<int, InPlay>> recordsInPlay(const std::string& moduleDir)
         const DosFileSystem fs(*lordDir);
         DosFile players;
         players.openRegular(fs, kPlayerFile, DosFile::kBinaryRead, static_cast<int>(kPlayerRecordLength));
-        const std::int64_t records = playerRecordCount(players.length());
-        std::string bytes;
-        for (int n = 1; n <= records && players.readRecord(n, bytes); ++n) {
-            if (bytes.empty() || bytes[0] == '\0') continue;  // no name: no player
-            const std::string name = decodePlayer(bytes).name;
+        for (int n = 1;; ++n) {
+            const std::optional<PlayerRecord> record = readPlayerRecord(players, n);
+            if (!record) break;
+            const std::string& name = record->name;
+            if (rtrim(name).empty()) continue;  // no name: no player
             for (const LiveSession& session : live) {
                 if (nameKey(name) == nameKey(*session.playerName)) inPlay[n] = {session.node, rtrim(name)};
             }
