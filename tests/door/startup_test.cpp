@@ -197,7 +197,7 @@ TEST(Startup, RecordIndexPastTheEndIsProgramError5) {
 TEST(Startup, FinishedStartLoadsThePlayerAndNamesIt) {
     SampleHostOptions options;
     options.playerIndex = 1;  // "`#Lady Wren"
-    options.terminal = 0;     // no ANSI: the colour codes are removed
+    options.ansi = false;     // no ANSI: the colour codes are removed
     TestHost host(options);
     SimPlatform platform;
     Session s = test::makeSession(platform, host);
