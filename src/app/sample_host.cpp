@@ -13,6 +13,7 @@
 #include "door/kit_config.h"
 #include "door/node_files.h"
 #include "door/player_codec.h"
+#include "door/startup.h"
 
 namespace ostlin {
 
@@ -209,7 +210,7 @@ SampleHostPaths writeSampleHost(const std::string& dir, const SampleHostOptions&
     }
     writeBytes(p.configFile, config);
     writeBytes(p.markerFile, "");
-    p.commandLine = "/CP" + moduleDirArgument(p.courtDir) + " /N" + trimStr(o.node);
+    p.commandLine = commandLineFor(moduleDirArgument(p.courtDir), o.node);
     return p;
 }
 
