@@ -178,6 +178,26 @@ TEST(InstallCheck, AMissingHostFileIsNamedByTheDoorsOwnMessage) {
     }
 }
 
+// A record the door cannot read, past the end or below the first: the
+// check quotes the error the door, run on the same host, logs.
+TEST(InstallCheck, ARecordTheDoorCannotReadIsNamedByTheDoorsOwnError) {
+    for (const std::string index : {"6", "-1"}) {
+        SCOPED_TRACE("drop-file index " + index);
+        TestHost host;
+        const std::string drop = readFile(host.paths().dropFile);
+        host.writeDropFile(index + drop.substr(drop.find('\r')));
+        const RunResult check = runOstlinHost({"check", host.root()});
+        const std::vector<std::string> problems = problemLines(check.output);
+        ASSERT_EQ(problems.size(), 1u) << check.output;
+        const std::size_t quote = problems[0].find("the door stops with \"");
+        ASSERT_NE(quote, std::string::npos) << problems[0];
+        const std::string message = problems[0].substr(quote + 21, problems[0].size() - quote - 22);
+        EXPECT_EQ(runOstlin(host.commandLine(), host.paths().courtDir).exitStatus, 0);
+        ASSERT_FALSE(host.errorLogLines().empty());
+        EXPECT_EQ(host.errorLogLines().back().substr(19), message);
+    }
+}
+
 // Files that are not what they should be: each is named, and the check
 // neither waits on a FIFO nor holds a huge file.
 TEST(InstallCheck, HostileFilesAreProblemsNeverAHang) {
