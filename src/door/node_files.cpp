@@ -27,12 +27,8 @@ void openDropFile(Session& s, DosFile& file) {
     openShared(s, path, file, DosFile::kTextRead);
 }
 
-}  // namespace
-
-std::string dropFileName(int node) { return "INFO." + std::to_string(node); }
-std::string preparedDropFileName(int node) { return "INFO$$$$." + std::to_string(node); }
-std::string nodeFileName(int node) { return "NODE" + std::to_string(node) + ".DAT"; }
-
+// A line's value into its field by the line's rule; throws DosError(6) when
+// the number does not fit the field.
 void readDropLine(DropRule rule, const std::string& line, std::int16_t& field) {
     const std::int16_t value = toInt16(numericValue(line));
     field = rule == DropRule::RecordIndex ? toInt16(value + 1.0) : value;
@@ -49,6 +45,12 @@ void readDropLine(DropRule rule, const std::string& line, bool& field) {
 }
 
 void readDropLine(DropRule, const std::string& line, std::string& field) { field = fitField(line, 30); }
+
+}  // namespace
+
+std::string dropFileName(int node) { return "INFO." + std::to_string(node); }
+std::string preparedDropFileName(int node) { return "INFO$$$$." + std::to_string(node); }
+std::string nodeFileName(int node) { return "NODE" + std::to_string(node) + ".DAT"; }
 
 std::string dropLineText(DropRule rule, std::int32_t value) {
     switch (rule) {

@@ -59,12 +59,6 @@ void forEachDropLine(Context& c, Visitor&& visit) {
 
 inline constexpr int kDropFileLines = 14;
 
-// A line's value into its field by the line's rule; throws DosError(6) when
-// the number does not fit the field.
-void readDropLine(DropRule rule, const std::string& line, std::int16_t& field);
-void readDropLine(DropRule rule, const std::string& line, std::int32_t& field);
-void readDropLine(DropRule rule, const std::string& line, bool& field);
-void readDropLine(DropRule rule, const std::string& line, std::string& field);
 // The line that gives a field its value, by the line's rule.
 std::string dropLineText(DropRule rule, std::int32_t value);
 std::string dropLineText(DropRule rule, bool value);
