@@ -254,11 +254,11 @@ void checkPlayerRecord(Report& r, const DosFileSystem& fs, const std::string& dr
         r.problem("cannot read " + record + " of " + playerFile + ": " + dosErrorText(e));
         return;
     }
-    const std::string holds = std::to_string(playerRecordCount(players.length()));
     try {
         const std::optional<PlayerRecord> p = readPlayerRecord(players, ctx.playerRecordNumber);
         if (!p) {
-            r.problem(dropFile + " names " + record + ", but PLAYER.DAT holds " + holds + doorStops(5));
+            r.problem(dropFile + " names " + record + ", but PLAYER.DAT holds " +
+                      std::to_string(playerRecordCount(players.length())) + doorStops(5));
         } else if (upper(rtrim(ctx.dropPlayerName)) != upper(rtrim(p->name))) {
             r.problem(dropFile + " names player " + inQuotes(sysopText(rtrim(ctx.dropPlayerName))) + ", but " +
                       record + " of PLAYER.DAT is " + inQuotes(sysopText(rtrim(p->name))) +
@@ -266,7 +266,7 @@ void checkPlayerRecord(Report& r, const DosFileSystem& fs, const std::string& dr
         }
     } catch (const DosError& e) {
         // A record number below 1 is one the door cannot ask for at all.
-        r.problem(dropFile + " names " + record + ", which PLAYER.DAT (" + holds + " record(s)) cannot give" +
+        r.problem(dropFile + " names " + record + ", which the door cannot read from PLAYER.DAT" +
                   doorStops(e.number()));
     }
 }
