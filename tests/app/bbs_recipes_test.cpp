@@ -18,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <sstream>
@@ -84,6 +85,27 @@ std::string socatCommand(const std::vector<std::string>& words) {
 // The door's environment as a BBS gives it: the built ostlin on the PATH.
 std::vector<std::string> doorEnvironment() {
     return {"PATH=" + std::filesystem::path(OSTLIN_BINARY).parent_path().string() + ":/usr/bin:/bin"};
+}
+
+// The text with the example's host paths swapped for the sample host's.
+std::string onSampleHost(std::string text, const TestHost& host) {
+    for (const auto& [from, to] : {std::pair{std::string("/srv/bbs/lord"), host.paths().lordDir},
+                                   std::pair{std::string("/srv/bbs/court"), host.paths().courtDir}}) {
+        for (auto at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size())) {
+            text.replace(at, from.size(), to);
+        }
+    }
+    return text;
+}
+
+// A systemd unit's Environment= settings, as systemd-socket-activate's -E
+// options.
+std::vector<std::string> unitSettings(const std::string& unit, const TestHost& host) {
+    std::vector<std::string> options;
+    for (const std::string& line : linesStarting(unit, "Environment=")) {
+        for (const std::string& setting : wordsOf(line)) options.push_back("-E" + onSampleHost(setting, host));
+    }
+    return options;
 }
 
 // A BBS-side program (a listener that starts the door per caller), ended
@@ -242,9 +264,48 @@ TEST_P(TelnetRecipes, SystemdSocketUnitServesATelnetCallerOnDescriptor3) {
     host.ageHostFiles();
     const int port = freeLoopbackPort();
     std::vector<std::string> args{"-l", "127.0.0.1:" + std::to_string(port), "-a"};
+    for (const std::string& o : unitSettings("systemd/ostlin-node1@.service", host)) args.push_back(o);
     for (const std::string& w : localised(wordsOf(exec[0]), host)) args.push_back(w);
     Listener systemd({"/usr/bin/systemd-socket-activate", args, host.root(), doorEnvironment(), {}});
     visitByTelnet(GetParam(), port, host);
+}
+
+// A stand-in for LORD, as LORD_DIR's program: it starts the module as
+// LORD does (the drop file is the sample host's), then carries on.
+std::string standInLord(const TestHost& host) {
+    return "#!/bin/sh\n"
+           "ostlin \"/CP" + host.paths().courtDir + "\" /N1\n"
+           "echo \"LORD carries on\" >lord-resumed\n";
+}
+
+void installStandInLord(const TestHost& host) {
+    const std::string lord = host.paths().lordDir + "/lord";
+    writeFile(lord, standInLord(host));
+    ASSERT_EQ(::chmod(lord.c_str(), 0755), 0);
+}
+
+// The unit started for a real node, as its comment says (lord-node in
+// ostlin-node's place): its Environment= alone tells lord-node where LORD is.
+TEST_P(TelnetRecipes, SystemdUnitHandsLordNodeItsSettings) {
+    const std::string socketUnit = readFile(kExamples + "/systemd/ostlin-node1.socket");
+    const std::string lead = "(ExecStart=";
+    const auto at = socketUnit.find(lead);
+    ASSERT_NE(at, std::string::npos) << socketUnit;
+    const std::string exec = socketUnit.substr(at + lead.size(), socketUnit.find(" ...)", at) - at - lead.size());
+    const std::vector<std::string> words = wordsOf(exec);
+    ASSERT_EQ(words, (std::vector<std::string>{"/usr/local/bin/lord-node", "fd:3"}));
+    TestHost host(kThorne);
+    host.ageHostFiles();
+    installStandInLord(host);
+    const std::vector<std::string> settings = unitSettings("systemd/ostlin-node1@.service", host);
+    ASSERT_NE(std::find(settings.begin(), settings.end(), "-ELORD_DIR=" + host.paths().lordDir), settings.end());
+    const int port = freeLoopbackPort();
+    std::vector<std::string> args{"-l", "127.0.0.1:" + std::to_string(port), "-a"};
+    args.insert(args.end(), settings.begin(), settings.end());
+    for (const std::string& w : localised(words, host)) args.push_back(w);
+    Listener systemd({"/usr/bin/systemd-socket-activate", args, host.root(), doorEnvironment(), {}});
+    visitByTelnet(GetParam(), port, host);
+    EXPECT_EQ(readFile(host.paths().lordDir + "/lord-resumed"), "LORD carries on\n");
 }
 
 TEST_P(TelnetRecipes, InetdLineServesATelnetCallerOnStandardInput) {
@@ -390,13 +451,6 @@ TEST(BbsRecipes, EnigmaDoorBlockServesItsCallerInStdioAndSocketModes) {
     }
 }
 
-// A stand-in for LORD, as LORD_DIR's program: it starts the module as
-// LORD does (the drop file is the sample host's), then carries on.
-constexpr const char* kStandInLord =
-    "#!/bin/sh\n"
-    "ostlin \"/CP$COURT_DIR\" /N1\n"
-    "echo \"LORD carries on\" >lord-resumed\n";
-
 TEST(BbsRecipes, NodeStartScriptHandsLordsEnvironmentAndDescriptorsToTheModule) {
     const auto commands = linesStarting("bbs-doors.txt", "    /usr/local/bin/lord-node ");
     ASSERT_EQ(commands.size(), 3u);
@@ -405,9 +459,7 @@ TEST(BbsRecipes, NodeStartScriptHandsLordsEnvironmentAndDescriptorsToTheModule) 
     ASSERT_EQ(words[1], "fd:%H");
     TestHost host(kThorne);
     host.ageHostFiles();
-    const std::string lord = host.paths().lordDir + "/lord";
-    writeFile(lord, kStandInLord);
-    ASSERT_EQ(::chmod(lord.c_str(), 0755), 0);
+    installStandInLord(host);
     const auto [caller, handle] = callerAndHandle();
     ASSERT_GE(handle, 0);
     constexpr int kHandle = 5;
@@ -415,7 +467,6 @@ TEST(BbsRecipes, NodeStartScriptHandsLordsEnvironmentAndDescriptorsToTheModule) 
     std::vector<std::string> command = localised({words[0], words[1]}, host, 0, kHandle);
     std::vector<std::string> environment = doorEnvironment();
     environment.push_back("LORD_DIR=" + host.paths().lordDir);
-    environment.push_back("COURT_DIR=" + host.paths().courtDir);
     ChildProcess node({command[0], {command.begin() + 1, command.end()}, host.root(), environment,
                        {{handle, kHandle}}});
     ::close(handle);
