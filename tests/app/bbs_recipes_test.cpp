@@ -388,15 +388,20 @@ std::vector<std::string> tabFields(const std::string& line) {
 }
 
 // The ENiGMA block read as JSON once its comment lines are gone (HJSON
-// reads the same text as it is): per door a line of io, cmd and args and a
-// line of env settings, tab-separated.
+// reads the same text as it is): per door entry of its menus, which an item
+// of the doors menu must reach and which lets one caller in at a time, a
+// line of io, cmd and args and a line of env settings, tab-separated.
 std::vector<EnigmaDoor> enigmaDoors() {
     const std::string reader =
         "import json, sys\n"
         "text = ''.join(l for l in open(sys.argv[1]) if not l.lstrip().startswith('//'))\n"
-        "for entry in json.loads(text).values():\n"
+        "menus = json.loads(text)['menus']\n"
+        "reached = [item['action'] for item in menus['doorsMainMenu']['submit']]\n"
+        "for key, entry in menus.items():\n"
+        "    if entry.get('module') != 'abracadabra': continue\n"
         "    c = entry['config']\n"
-        "    assert entry['module'] == 'abracadabra', entry\n"
+        "    assert '@menu:' + key in reached, key\n"
+        "    assert c['nodeMax'] == 1, key\n"
         "    print('\\t'.join([c['io'], c['cmd']] + c['args']))\n"
         "    print('\\t'.join('%s=%s' % kv for kv in c.get('env', {}).items()))\n";
     const RunResult run = runBinary("/usr/bin/python3", {"-c", reader, kExamples + "/enigma-door.hjson"}, "/");
@@ -411,38 +416,87 @@ std::vector<EnigmaDoor> enigmaDoors() {
     return doors;
 }
 
-TEST(BbsRecipes, EnigmaDoorBlockServesItsCallerInStdioAndSocketModes) {
+// This build installed by `cmake --install` into a prefix of its own, with
+// ostlin-node copied from the installed recipes into its bin, as a sysop
+// copies it to /usr/local/bin.
+class InstalledPrefix {
+public:
+    InstalledPrefix() {
+        const std::string manifest = std::string(OSTLIN_BUILD_DIR) + "/install_manifest.txt";
+        const bool hadManifest = pathExists(manifest);
+        install_ = runBinary(OSTLIN_CMAKE_COMMAND, {"--install", OSTLIN_BUILD_DIR, "--prefix", root()}, "/");
+        if (!hadManifest) std::filesystem::remove(manifest);
+        std::filesystem::copy_file(root() + "/share/doc/ostlin/examples/ostlin-node", bin() + "/ostlin-node", error_);
+    }
+    std::string root() const { return dir_ / "prefix"; }
+    std::string bin() const { return root() + "/bin"; }
+    // What went wrong, or "" when the programs are in place.
+    std::string problem() const {
+        if (!install_.exited || install_.exitStatus != 0) return "cmake --install: " + install_.output;
+        return error_ ? "copying ostlin-node: " + error_.message() : "";
+    }
+    // A sysop's text with /usr/local/bin turned into this prefix's bin.
+    std::string placed(std::string text) const {
+        const std::string from = "/usr/local/bin";
+        for (auto at = text.find(from); at != std::string::npos; at = text.find(from, at + bin().size())) {
+            text.replace(at, from.size(), bin());
+        }
+        return text;
+    }
+
+private:
+    TempDir dir_;
+    RunResult install_;
+    std::error_code error_;
+};
+
+// A command of the ENiGMA block's comment that starts with `lead`, as the
+// sysop types it there, on the sample host and the installed prefix.
+std::string enigmaStep(const std::string& lead, const InstalledPrefix& prefix, const TestHost& host) {
+    for (const std::string& line : linesStarting("enigma-door.hjson", "//         ")) {
+        if (line.starts_with(lead)) return prefix.placed(onSampleHost(line, host));
+    }
+    return {};
+}
+
+// Each entry started as ENiGMA starts it, with exactly the environment the
+// entry states (env -i and its env), on a pty of default settings, in the
+// directory of its cmd, from an installed prefix that no built-in PATH
+// holds; before it, the sysop's two steps of the comment: the drop file's
+// port, then a sound check. Then a whole visit, written back.
+TEST(BbsRecipes, EnigmaDoorsServeTheirCallerWithTheirOwnEnvironmentAlone) {
     const std::vector<EnigmaDoor> doors = enigmaDoors();
     ASSERT_EQ(doors.size(), 2u);
-    {
-        SCOPED_TRACE("io: stdio: ENiGMA runs the door on a pty and relays the caller");
-        const EnigmaDoor& door = doors[0];
-        ASSERT_EQ(door.io, "stdio");
-        TestHost host(kThorne);
+    const InstalledPrefix prefix;
+    ASSERT_EQ(prefix.problem(), "");
+    for (const EnigmaDoor& door : doors) {
+        SCOPED_TRACE("io: " + door.io);
+        TestHost host(kThorne, false);
         host.ageHostFiles();
-        std::vector<std::string> environment = doorEnvironment();
-        environment.insert(environment.end(), door.environment.begin(), door.environment.end());
-        visitThroughPtyRelay(door.command, environment, host);
-    }
-    {
-        SCOPED_TRACE("io: socket: the door connects back and runs on a pty nobody reads");
-        const EnigmaDoor& door = doors[1];
-        ASSERT_EQ(door.io, "socket");
-        EXPECT_EQ(door.environment, std::vector<std::string>{"OSTLIN_CONSOLE=none"});
-        TestHost host(kThorne);
-        host.ageHostFiles();
+        for (const std::string lead : {"sed -i '9s", "env -i "}) {
+            const std::string step = enigmaStep(lead, prefix, host);
+            ASSERT_FALSE(step.empty()) << lead;
+            const RunResult run = runBinary("/bin/sh", {"-c", step}, host.root());
+            ASSERT_TRUE(run.exited && run.exitStatus == 0) << step << "\n" << run.output;
+        }
         const int port = freeLoopbackPort();
-        const int listener = loopbackListener(port);
-        ASSERT_GE(listener, 0);
+        const int listener = door.io == "socket" ? loopbackListener(port) : -1;
+        std::vector<std::string> args{"-i"};
+        for (const std::string& setting : door.environment) args.push_back(prefix.placed(setting));
+        std::vector<std::string> command = door.command;
+        command[0] = prefix.placed(command[0]);
+        for (const std::string& w : localised(command, host, port)) args.push_back(w);
         int terminal = -1;
         int side = -1;
         ASSERT_EQ(::openpty(&terminal, &side, nullptr, nullptr, nullptr), 0);
-        std::vector<std::string> environment = doorEnvironment();
-        environment.insert(environment.end(), door.environment.begin(), door.environment.end());
-        const std::vector<std::string> words = localised(door.command, host, port);
-        ChildProcess child({words[0], {words.begin() + 1, words.end()}, host.root(), environment,
-                            {{side, 0}, {side, 1}, {side, 2}}});
+        ChildProcess child({"/usr/bin/env", args, prefix.bin(), {}, {{side, 0}, {side, 1}, {side, 2}}});
         ::close(side);
+        if (door.io == "stdio") {
+            visitThenExit(terminal, child, host);
+            continue;
+        }
+        ASSERT_EQ(door.io, "socket");
+        ASSERT_GE(listener, 0);
         const int line = acceptWithin(listener, 20'000);
         ::close(listener);
         ASSERT_GE(line, 0);
@@ -453,8 +507,8 @@ TEST(BbsRecipes, EnigmaDoorBlockServesItsCallerInStdioAndSocketModes) {
 
 TEST(BbsRecipes, NodeStartScriptHandsLordsEnvironmentAndDescriptorsToTheModule) {
     const auto commands = linesStarting("bbs-doors.txt", "    /usr/local/bin/lord-node ");
-    ASSERT_EQ(commands.size(), 3u);
-    const std::vector<std::string> words = wordsOf("/usr/local/bin/lord-node " + commands[2]);
+    ASSERT_EQ(commands.size(), 2u);
+    const std::vector<std::string> words = wordsOf("/usr/local/bin/lord-node " + commands[1]);
     ASSERT_EQ(words.size(), 3u);
     ASSERT_EQ(words[1], "fd:%H");
     TestHost host(kThorne);
