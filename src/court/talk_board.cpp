@@ -10,6 +10,7 @@
 #include "court/court_screens.h"
 #include "door/paging.h"
 #include "session/basic_text.h"
+#include "door/error_log.h"
 #include "door/file_access.h"
 #include "term/colour_text.h"
 #include "door/key_input.h"

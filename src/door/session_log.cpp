@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <vector>
 
-#include "door/file_access.h"
+#include "door/error_log.h"
 #include "door/terminal_profile.h"
 #include "platform/append_file.h"
 #include "session/basic_text.h"

@@ -6,7 +6,6 @@
 
 #include <cstdio>
 
-#include "door/file_access.h"
 #include "support/ansi_probe.h"
 #include "support/simulated_platform.h"
 #include "support/host_fixture.h"
@@ -48,12 +47,7 @@ TEST(SessionExit, SavingExitWritesTheRecordAndTwoDropLinesOnly) {
     s.player.horse = 0;
     s.ctx.fairy = true;
     s.ctx.minutesLeft = 37;
-    try {
-        endSession(s, SaveCode::WriteBack);
-        FAIL() << "endSession returned";
-    } catch (const SessionEnded& ended) {
-        EXPECT_EQ(ended.code, SaveCode::WriteBack);
-    }
+    EXPECT_EQ(test::endSessionNow(s, SaveCode::WriteBack), SaveCode::WriteBack);
 
     // PLAYER.DAT: record 4 differs in gold (offset 109) and horse (180);
     // every other byte is as it was.
@@ -85,7 +79,7 @@ TEST(SessionExit, NonSavingExitLeavesTheHostFilesAlone) {
     ASSERT_TRUE(test::startSessionReturns(s, host.commandLine()));
     s.player.gold = 1;
     s.ctx.minutesLeft = 1;
-    test::endSessionQuietly(s, SaveCode::Discard);
+    test::endSessionNow(s, SaveCode::Discard);
     EXPECT_EQ(host.lordFiles(), before);
     EXPECT_EQ(s.dos.currentDirectory(), host.paths().lordDir);
 }
@@ -104,11 +98,7 @@ TEST(SessionExit, AHostFileRefusedForGoodAtWriteBackLeavesBothFiles) {
         s.ctx.minutesLeft = 1;
         {
             test::LockHolder holder(lockRecord ? host.paths().playerFile : host.paths().dropFile, -1);
-            try {
-                endSession(s, SaveCode::WriteBack);
-            } catch (const SessionEnded& ended) {
-                EXPECT_EQ(ended.code, SaveCode::Discard);
-            }
+            EXPECT_EQ(test::endSessionNow(s, SaveCode::WriteBack), SaveCode::Discard);
         }
         const char* locked = lockRecord ? "PLAYER.DAT" : "the drop file";
         EXPECT_EQ(lastLogged(host), "File access error #70") << locked;
@@ -128,12 +118,7 @@ TEST(SessionExit, CarrierLossWritesBackLikeANormalQuit) {
     s.player.gems = 99;
     s.ctx.minutesLeft = 12;
     platform.simSerial().dropCarrier();
-    try {
-        serialWaiting(s);
-        FAIL() << "the carrier loss was not acted on";
-    } catch (const SessionEnded& ended) {
-        EXPECT_EQ(ended.code, SaveCode::WriteBack);
-    }
+    EXPECT_EQ(runSession(s, [&] { serialWaiting(s); }), SaveCode::WriteBack) << "the carrier loss was not acted on";
     EXPECT_EQ(lastLogged(host), "Carrier Lost!!, Terminating...");
     EXPECT_EQ(test::readFile(host.paths().playerFile).substr(156, 2), std::string("\x63\x00", 2));
     EXPECT_NE(test::readFile(host.paths().dropFile).find("\r\n12\r\n"), std::string::npos);
