@@ -45,7 +45,14 @@ void addEntry(Session& s, const std::string& speaker, const std::string& text) {
     board.push_back(speaker);
     board.push_back(text);
     DosFile copy;
-    openShared(s, kBoardCopyFile, copy, DosFile::kTextWrite);
+    try {
+        retryRefused(s, [&] { copy.open(s.dos, kBoardCopyFile, DosFile::kTextWrite); });
+    } catch (const DosError& error) {
+        // A copy that was created, or left by an earlier add, but could not be
+        // emptied is not left behind.
+        discardFile(s, kBoardCopyFile);
+        failOnError(s, error.number());
+    }
     if (const std::optional<int> flushError = replaceBoard(s.dos, copy, board)) {
         logUnflushedRename(s, kBoardFile, *flushError);
     }
@@ -57,6 +64,8 @@ std::optional<int> replaceBoard(DosFileSystem& fs, DosFile& copy, const std::vec
     try {
         for (const std::string& line : lines) copy.writeLine(line);
         copy.flushToDisk();
+        copy.close();
+        return fs.rename(kBoardCopyFile, kBoardFile);
     } catch (const DosError&) {
         copy.close();
         try {
@@ -66,8 +75,6 @@ std::optional<int> replaceBoard(DosFileSystem& fs, DosFile& copy, const std::vec
         }
         throw;
     }
-    copy.close();
-    return fs.rename(kBoardCopyFile, kBoardFile);
 }
 
 void runTalkBoard(CourtSession& court) {
