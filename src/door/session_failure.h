@@ -36,9 +36,11 @@ ErrorVerdict runtimeErrorReport(Session& s, int e);
 // the banner.
 SessionFailure runtimeFailure(const Session& s, int e);
 
-// Throws runtimeFailure(s, e).
+// Ends the session for error e that the report found fatal (it throws
+// runtimeFailure(s, e) to the top of the run).
 [[noreturn]] void failOnError(Session& s, int e);
-// Throws SessionFailure{message, code}.
+// Ends the session with `message` logged and shown and with `code` (it
+// throws the SessionFailure to the top of the run).
 [[noreturn]] void failSession(Session& s, std::string_view message, SaveCode code);
 
 }  // namespace ostlin
