@@ -6,6 +6,7 @@
 #include <string>
 
 #include "door/session_failure.h"
+#include "platform/printable.h"
 #include "session/basic_text.h"
 
 namespace ostlin {
