@@ -1,5 +1,5 @@
 // The program's entry: names the door, starts the session, and runs the
-// court under its error handler.
+// court under its error handler; every way out of the session ends it here.
 #include "court/court_entry.h"
 
 #include <string>
@@ -7,8 +7,8 @@
 #include "court/court_locations.h"
 #include "court/court_session.h"
 #include "door/fatal_messages.h"
-#include "door/file_access.h"
 #include "door/node_claim.h"
+#include "door/session_failure.h"
 #include "door/session_exit.h"
 #include "door/startup.h"
 
@@ -21,23 +21,25 @@ ProgramEnd runProgram(Platform& platform, DosFileSystem fileSystem, std::string_
     s.ctx.doorVersion = kDoorVersion;
     bool started = false;
     try {
-        startSession(s, commandLine);
-        started = true;
-        try {
-            court.gameWord = kGameWord;
-            loadCourtDay(court);
-            runTitleScreen(court);
-        } catch (const DosError& error) {
-            // A failed court step is not retried: when the report returns
-            // (after its notice for a retried error), the session ends
-            // without writing anything back.
-            if (runtimeErrorReport(s, error.number()) == ErrorVerdict::Fatal) failOnError(s, error.number());
-            s.outcome.ending = SessionEnding::Error;
-            s.outcome.errorMessage = fileAccessErrorMessage(error.number());
-            endSession(s, SaveCode::Discard);
-        }
-    } catch (const SessionEnded&) {
+        runSession(s, [&] {
+            startSession(s, commandLine);
+            started = true;
+            try {
+                court.gameWord = kGameWord;
+                loadCourtDay(court);
+                runTitleScreen(court);
+            } catch (const DosError& error) {
+                // A failed court step is not retried: when the report returns
+                // (after its notice for a retried error), the session ends
+                // without writing anything back.
+                if (runtimeErrorReport(s, error.number()) == ErrorVerdict::Fatal) failOnError(s, error.number());
+                s.outcome.ending = SessionEnding::Error;
+                s.outcome.errorMessage = fileAccessErrorMessage(error.number());
+                throw SessionExit{SaveCode::Discard, {}};
+            }
+        });
     } catch (const NodeInUse&) {
+        // Refused before the session began: nothing to end.
         return {s.outcome.errorMessage, kNodeInUseExitStatus};
     }
     return {started ? std::string() : s.outcome.errorMessage, 0};

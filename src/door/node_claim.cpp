@@ -6,7 +6,8 @@
 #include <cerrno>
 #include <system_error>
 
-#include "door/file_access.h"
+#include "door/error_log.h"
+#include "door/session_failure.h"
 #include "door/node_files.h"
 #include "session/basic_text.h"
 #include "term/local_writer.h"
