@@ -12,6 +12,7 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <map>
 #include <thread>
@@ -234,7 +235,13 @@ TEST(InstallCheck, HostileFilesAreProblemsNeverAHang) {
 // and stops, as the door does.
 TEST(InstallCheck, AHugeDropFileIsReadOnlyAsFarAsTheDoorReads) {
     TestHost host;
-    writeFile(host.paths().dropFile, readFile(host.paths().dropFile) + std::string(64 << 20, '\n'));
+    {
+        // Appended a megabyte at a time: the child starts as a copy of this
+        // process, which must not hold the 64 MB itself.
+        std::ofstream drop(host.paths().dropFile, std::ios::binary | std::ios::app);
+        const std::string megabyte(1 << 20, '\n');
+        for (int i = 0; i < 64; ++i) drop << megabyte;
+    }
     const RunResult run = runOstlinHost({"check", host.root()});
     EXPECT_EQ(run.exitStatus, 0) << run.output;
     struct rusage usage {};
