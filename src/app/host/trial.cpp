@@ -6,7 +6,10 @@
 // never get one node. With every node in use, the caller is told so and
 // the line closes.
 #include <cerrno>
+#include <optional>
+#include <string>
 #include <system_error>
+#include <vector>
 
 #include "app/host/commands.h"
 #include "app/host/host_dir.h"
@@ -29,14 +32,10 @@ constexpr const char* kLogTag = "ostlin-host trial";
 
 // What a caller sees when every node is in use: one screen, plain text.
 std::string busyScreen(int first, int last) {
-    const std::string nodes = first == last ? "The node (" + std::to_string(first) + ") is"
-                                            : "All nodes (" + std::to_string(first) + "-" + std::to_string(last) + ") are";
-    return "\r\n"
-           "Ostlin's Court\r\n"
-           "\r\n" +
-           nodes + " busy: every one has a caller right now.\r\n" +
-           "Please call back later.\r\n"
-           "\r\n";
+    const std::string busy = first == last ? "Node " + std::to_string(first) + " is busy with another caller."
+                                           : "All nodes (" + std::to_string(first) + "-" + std::to_string(last) +
+                                                 ") are busy with other callers.";
+    return "\r\nOstlin's Court\r\n\r\n" + busy + "\r\nPlease call back later.\r\n\r\n";
 }
 
 // Sends `text` to the caller on COM1 (OSTLIN_COM1) and closes the line; a
@@ -90,39 +89,51 @@ void writeText(const DosFileSystem& fs, const std::string& name, const std::stri
     file.flushToDisk();
 }
 
+// Takes the lock of the first free node of the range into `lock`; none when
+// every node is held, or (with `why`) when a lock file cannot be used.
+std::optional<int> takeFirstFree(const std::string& moduleDir, const CommandValues& v, NodeLock& lock,
+                                 std::string& why) {
+    for (int node = v.firstNode; node <= v.lastNode; ++node) {
+        const std::string path = moduleDir + "/" + nodeLockFileName(node);
+        const int error = lock.take(path);
+        if (error == 0) return node;
+        if (error != EAGAIN) {
+            why = path + " cannot be locked: " + std::generic_category().message(error);
+            return std::nullopt;
+        }
+    }
+    return std::nullopt;
+}
+
 }  // namespace
 
 int runTrial(const CommandValues& v) {
     const std::vector<std::string> dirs = moduleDirsFor(v.dir);
     if (dirs.size() != 1) return cannotStart(v.dir + " does not stand for one module directory");
-    const std::optional<std::string> moduleDir = dirs.front();
-    const std::optional<std::string> lordDir = lordDirOf(*moduleDir);
-    if (!lordDir) return cannotStart("the LORD directory of " + *moduleDir + " cannot be read from its ZIVIRU.DAT");
-    for (int node = v.firstNode; node <= v.lastNode; ++node) {
-        NodeLock lock;
-        const std::string lockPath = *moduleDir + "/" + nodeLockFileName(node);
-        if (const int error = lock.take(lockPath); error == EAGAIN) {
-            continue;
-        } else if (error != 0) {
-            return cannotStart(lockPath + " cannot be locked: " + std::generic_category().message(error));
-        }
-        std::string why;
-        const std::optional<SampleHostOptions> caller = trialCaller(*lordDir, node, why);
-        if (!caller) return cannotStart(why);
-        try {
-            const DosFileSystem lord(*lordDir);
-            writeText(lord, dropFileName(node), sampleDropFile(*caller));
-            writeText(lord, nodeFileName(node), sampleNodeFile(*caller));
-        } catch (const DosError& e) {
-            return cannotStart("node " + std::to_string(node) + "'s drop file cannot be written in " + *lordDir + ": " +
-                               dosErrorText(e));
-        }
-        lock.keepAcrossExec();
-        const int error = execInDirectory(*moduleDir, {"ostlin", "/CP" + *moduleDir, "/N" + std::to_string(node)});
-        return cannotStart("ostlin cannot be started: " + std::generic_category().message(error));
+    const std::string& moduleDir = dirs.front();
+    const std::optional<std::string> lordDir = lordDirOf(moduleDir);
+    if (!lordDir) return cannotStart("the LORD directory of " + moduleDir + " cannot be read from its ZIVIRU.DAT");
+    NodeLock lock;
+    std::string why;
+    const std::optional<int> node = takeFirstFree(moduleDir, v, lock, why);
+    if (!why.empty()) return cannotStart(why);
+    if (!node) {
+        tellCaller(busyScreen(v.firstNode, v.lastNode));
+        return kNodeInUseExitStatus;
     }
-    tellCaller(busyScreen(v.firstNode, v.lastNode));
-    return kNodeInUseExitStatus;
+    const std::optional<SampleHostOptions> caller = trialCaller(*lordDir, *node, why);
+    if (!caller) return cannotStart(why);
+    try {
+        const DosFileSystem lord(*lordDir);
+        writeText(lord, dropFileName(*node), sampleDropFile(*caller));
+        writeText(lord, nodeFileName(*node), sampleNodeFile(*caller));
+    } catch (const DosError& e) {
+        return cannotStart("node " + std::to_string(*node) + "'s drop file cannot be written in " + *lordDir + ": " +
+                           dosErrorText(e));
+    }
+    lock.keepAcrossExec();
+    const int error = execInDirectory(moduleDir, {"ostlin", "/CP" + moduleDir, "/N" + std::to_string(*node)});
+    return cannotStart("ostlin cannot be started: " + std::generic_category().message(error));
 }
 
 }  // namespace ostlin::host
