@@ -2,17 +2,14 @@
 // door's sleeping state.
 #include "support/door_caller.h"
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
 #include <poll.h>
-#include <sys/socket.h>
 #include <unistd.h>
 
 #include <fstream>
-#include <stdexcept>
 
 #include "support/ansi_probe.h"
 #include "support/caller_line.h"
+#include "support/key_wait.h"
 #include "support/run_binary.h"
 
 namespace ostlin::test {
@@ -22,8 +19,7 @@ DoorCaller::DoorCaller(const std::string& courtDir, const std::string& commandLi
                        const std::vector<std::string>& wrapper)
     : wrapped_(!wrapper.empty()) {
     int fds[2];
-    const bool paired = line == Line::Tcp ? loopbackTcpPair(fds) : ::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, fds) == 0;
-    if (!paired) throw std::runtime_error("no socket pair for the caller");
+    callerSocketPair(line, fds);
     std::vector<std::string> settings{"OSTLIN_COM1=fd:3"};
     settings.insert(settings.end(), environment.begin(), environment.end());
     door_.emplace(startOstlin(commandLine, courtDir, settings, {{fds[0], 3}}, wrapper));
@@ -43,20 +39,16 @@ bool DoorCaller::expect(std::string_view text, int timeoutMs) {
     return true;
 }
 
-// The state letter of the door's /proc/<pid>/stat, after the command name's
-// ")". A wrapped door is the wrapper's child, or the wrapper itself once it
-// has become the door (prlimit).
+// A wrapped door is the wrapper's child, or the wrapper itself once it has
+// become the door (prlimit).
 bool DoorCaller::sleeping() const {
-    std::string pid = std::to_string(door_->pid());
+    pid_t pid = door_->pid();
     if (wrapped_) {
-        std::ifstream children("/proc/" + pid + "/task/" + pid + "/children");
-        std::string child;
+        std::ifstream children("/proc/" + std::to_string(pid) + "/task/" + std::to_string(pid) + "/children");
+        pid_t child = 0;
         if (children >> child) pid = child;
     }
-    std::ifstream stat("/proc/" + pid + "/stat");
-    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
-    const std::size_t close = text.rfind(')');
-    return close != std::string::npos && close + 2 < text.size() && text[close + 2] == 'S';
+    return asleep(pid);
 }
 
 void DoorCaller::send(std::string_view bytes) {

@@ -9,15 +9,14 @@
 #include <string_view>
 #include <vector>
 
+#include "support/caller_line.h"
 #include "support/child_process.h"
 
 namespace ostlin::test {
 
 class DoorCaller {
 public:
-    // The caller's socket: a local one (a BBS that relays the caller, raw
-    // bytes), or a TCP connection (a caller from systemd or inetd, telnet).
-    enum class Line { Local, Tcp };
+    using Line = CallerSocket;
 
     // Starts `ostlin <commandLine>` in `courtDir` with a headless console,
     // under `wrapper` when one is given (see startOstlin).
