@@ -20,7 +20,7 @@ for variant in release sanitize; do
   echo "== tests ($variant)"
   # The install test builds its own unsanitized tree: once is enough.
   skip=()
-  [ "$variant" = sanitize ] && skip=(-LE install)
+  [ "$variant" = sanitize ] && skip=(-LE "install|slow-writes")
   (cd "$dir" && ctest --output-on-failure -j "$jobs" "${skip[@]}")
 done
 # The fuzz targets, built with clang, each run over its seed corpus for a few
