@@ -29,6 +29,7 @@
 #include "support/caller_line.h"
 #include "support/child_process.h"
 #include "support/host_fixture.h"
+#include "support/key_wait.h"
 #include "support/run_binary.h"
 #include "support/temp_dir.h"
 #include "support/terminal_pane.h"
@@ -147,12 +148,12 @@ void visitByTelnet(const TelnetClient& client, int port, const TestHost& host) {
     EXPECT_TRUE(log.ends_with("\tquit\tmodern\n")) << log;
 }
 
-// A whole visit on a raw line (the BBS speaks to the caller itself).
-void visitRaw(int line, const TestHost& host) {
+// A whole visit on a raw line (the BBS speaks to the caller itself) to the
+// door that runs under `holder`.
+void visitRaw(int line, pid_t holder, const TestHost& host) {
     std::string got;
     ASSERT_TRUE(answerProbe(line, got)) << got;
-    ASSERT_TRUE(readUntil(line, kTitlePrompt, got)) << got;
-    got += readUntilQuiet(line);
+    ASSERT_TRUE(readPrompt(line, doorProcess(holder), kTitlePrompt, got)) << got;
     writeBytes(line, "q");
     const std::string rest = readToEnd(line);
     EXPECT_NE(rest.find(kFarewell), std::string::npos) << rest;
@@ -195,7 +196,7 @@ std::pair<int, int> callerAndHandle() {
 // A whole visit on the door's line, then the clean exit of the program that
 // holds the door.
 void visitThenExit(int line, ChildProcess& door, const TestHost& host) {
-    visitRaw(line, host);
+    visitRaw(line, door.pid(), host);
     ::close(line);
     const RunResult run = door.wait(30);
     EXPECT_TRUE(run.exited && run.exitStatus == 0);
@@ -212,7 +213,7 @@ void visitThroughPtyRelay(const std::vector<std::string>& words, const std::vect
                   host.root(), environment, {}});
     const int caller = connectLoopback(port);
     ASSERT_GE(caller, 0);
-    visitRaw(caller, host);
+    visitRaw(caller, bbs.process.pid(), host);
     ::close(caller);
     EXPECT_TRUE(bbs.process.wait(30).exited);
 }

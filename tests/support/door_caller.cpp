@@ -5,8 +5,6 @@
 #include <poll.h>
 #include <unistd.h>
 
-#include <fstream>
-
 #include "support/ansi_probe.h"
 #include "support/caller_line.h"
 #include "support/key_wait.h"
@@ -39,17 +37,7 @@ bool DoorCaller::expect(std::string_view text, int timeoutMs) {
     return true;
 }
 
-// A wrapped door is the wrapper's child, or the wrapper itself once it has
-// become the door (prlimit).
-bool DoorCaller::sleeping() const {
-    pid_t pid = door_->pid();
-    if (wrapped_) {
-        std::ifstream children("/proc/" + std::to_string(pid) + "/task/" + std::to_string(pid) + "/children");
-        pid_t child = 0;
-        if (children >> child) pid = child;
-    }
-    return asleep(pid);
-}
+bool DoorCaller::sleeping() const { return asleep(wrapped_ ? doorProcess(door_->pid()) : door_->pid()); }
 
 void DoorCaller::send(std::string_view bytes) {
     const long long deadline = monotonicMs() + 30'000;

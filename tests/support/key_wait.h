@@ -16,6 +16,11 @@ bool asleep(pid_t pid);
 // Waits until process `pid` sleeps; false when it has not after `timeoutMs`.
 bool waitUntilAsleep(pid_t pid, int timeoutMs = 30'000);
 
+// The door's own process: `holder` itself when it runs ostlin, else the
+// first ostlin among its descendants (under a wrapper, a BBS's script, a
+// pty relay); `holder` when there is none.
+pid_t doorProcess(pid_t holder);
+
 // Reads from `fd` into `got` until `prompt` has come and the door `door`
 // sleeps in its key wait, then takes what else the door sent; false when
 // the prompt never came.
