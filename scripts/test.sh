@@ -2,10 +2,10 @@
 # Builds everything with warnings as errors and runs every test, then does
 # the same under AddressSanitizer and UndefinedBehaviorSanitizer, then runs
 # the fuzz targets briefly, builds the packages and plays a session of the
-# arm64 programs under qemu-user. Its last line is the verdict, "N passed,
-# M failed": each test of the ctest runs counts, and so does each other
-# stage (the fuzz targets, each package, the qemu session, the tests leaving
-# nothing behind); it exits non-zero when anything failed.
+# arm64 and of the armhf programs under qemu-user. Its last line is the
+# verdict, "N passed, M failed": each test of the ctest runs counts, and so
+# does each other stage (the fuzz targets, each package, each qemu session,
+# the tests leaving nothing behind); it exits non-zero when anything failed.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 passed=0
@@ -76,8 +76,9 @@ done
 echo "== fuzz targets"
 stage bash scripts/fuzz.sh "${OSTLIN_FUZZ_SECONDS:-5}"
 # The Debian packages: lintian-clean on this machine's architecture, arm64
-# and armhf, with their control fields right; then the arm64 programs,
-# unpacked from their package, play a whole session under qemu-user.
+# and armhf, with their control fields right; then the arm64 and the armhf
+# programs, unpacked from their packages, each play a whole session under
+# qemu-user.
 echo "== packages"
 package() {
   local deb
@@ -87,16 +88,19 @@ native=$(dpkg --print-architecture)
 for arch in "$native" arm64 armhf; do
   stage package "$arch"
 done
-echo "== arm64 under qemu-user"
-if bash scripts/deps.sh qemu && command -v qemu-aarch64 >/dev/null; then
-  stage bash tests/app/install_test.sh deb "build-package-arm64/ostlin_2.0_arm64.deb" qemu-aarch64
-elif [ "${CI:-}" = true ]; then
-  echo "qemu-aarch64 is missing (qemu-user): the arm64 programs cannot be run, and CI fails without them" >&2
-  failed=$((failed + 1))
-else
-  echo "qemu-aarch64 is missing (qemu-user): the arm64 programs were NOT run" >&2
-  skipped=$((skipped + 1))
-fi
+for run in arm64:qemu-aarch64 armhf:qemu-arm; do
+  arch=${run%%:*} qemu=${run#*:}
+  echo "== $arch under qemu-user"
+  if bash scripts/deps.sh qemu && command -v "$qemu" >/dev/null; then
+    stage bash tests/app/install_test.sh deb "build-package-$arch/ostlin_2.0_$arch.deb" "$qemu"
+  elif [ "${CI:-}" = true ]; then
+    echo "$qemu is missing (qemu-user): the $arch programs cannot be run, and CI fails without them" >&2
+    failed=$((failed + 1))
+  else
+    echo "$qemu is missing (qemu-user): the $arch programs were NOT run" >&2
+    skipped=$((skipped + 1))
+  fi
+done
 left_nothing() {
   local after sockets folders
   after=$(tree_state)
