@@ -55,6 +55,7 @@ TEST(HostWatch, TheWatcherShowsAndSteersAHeadlessNode) {
     }
 
     // A letter typed in the watcher answers the court's menu.
+    caller.awaitKeyWait();
     first.sendKeys("T");
     ASSERT_TRUE(caller.expect(kWish));
     EXPECT_NE(plainText(caller.lastStretch()).find("praying at the alter"), std::string::npos) << plainText(caller.lastStretch());
@@ -64,6 +65,7 @@ TEST(HostWatch, TheWatcherShowsAndSteersAHeadlessNode) {
     const auto before = sessionScreen(socket);
     ASSERT_TRUE(before.has_value());
     const int minutes = minutesOnStatusLine(*before);
+    caller.awaitKeyWait();
     first.sendKeys("F1");
     int raised = minutes;
     for (int i = 0; i < 100 && raised <= minutes; ++i) {

@@ -39,9 +39,13 @@ bool DoorCaller::expect(std::string_view text, int timeoutMs) {
 
 bool DoorCaller::sleeping() const { return asleep(wrapped_ ? doorProcess(door_->pid()) : door_->pid()); }
 
-void DoorCaller::send(std::string_view bytes) {
+void DoorCaller::awaitKeyWait() const {
     const long long deadline = monotonicMs() + 30'000;
     while (!sleeping() && monotonicMs() < deadline) ::usleep(1000);
+}
+
+void DoorCaller::send(std::string_view bytes) {
+    awaitKeyWait();
     while (!bytes.empty()) {
         const ssize_t n = ::write(fd_, bytes.data(), bytes.size());
         if (n <= 0) return;

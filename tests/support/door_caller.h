@@ -32,6 +32,9 @@ public:
     bool expect(std::string_view text, int timeoutMs = 30'000);
     // Waits until the door sleeps (in its key wait), then sends the bytes.
     void send(std::string_view bytes);
+    // Waits until the door sleeps in its key wait, for a key that comes
+    // another way (the console, a watcher).
+    void awaitKeyWait() const;
     // expect(text), then send(key); false when the text never came.
     bool answer(std::string_view text, std::string_view key);
     // The terminal answers the start-up's ANSI probe; false when it never came.
