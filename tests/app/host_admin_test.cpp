@@ -12,7 +12,6 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <map>
 #include <thread>
@@ -235,12 +234,16 @@ TEST(InstallCheck, HostileFilesAreProblemsNeverAHang) {
 // and stops, as the door does.
 TEST(InstallCheck, AHugeDropFileIsReadOnlyAsFarAsTheDoorReads) {
     TestHost host;
+    // Appended a megabyte at a time, so the test itself stays small: a child
+    // forked from a large test process would count its pages as the check's.
     {
-        // Appended a megabyte at a time: the child starts as a copy of this
-        // process, which must not hold the 64 MB itself.
-        std::ofstream drop(host.paths().dropFile, std::ios::binary | std::ios::app);
-        const std::string megabyte(1 << 20, '\n');
-        for (int i = 0; i < 64; ++i) drop << megabyte;
+        std::FILE* drop = std::fopen(host.paths().dropFile.c_str(), "ab");
+        ASSERT_NE(drop, nullptr);
+        const std::string blankLines(1 << 20, '\n');
+        for (int i = 0; i < 64; ++i) {
+            ASSERT_EQ(std::fwrite(blankLines.data(), 1, blankLines.size(), drop), blankLines.size());
+        }
+        ASSERT_EQ(std::fclose(drop), 0);
     }
     const RunResult run = runOstlinHost({"check", host.root()});
     EXPECT_EQ(run.exitStatus, 0) << run.output;
