@@ -18,9 +18,17 @@ constexpr int kMaxColumn = 9999;
 
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
+// Whether `held` is a report's beginning: ESC [, digits, at most one ';'.
+// A cursor key's parameters can hold other bytes.
+bool beginsReport(const std::string& held) {
+    return held.find_first_not_of("0123456789;", 2) == std::string::npos &&
+           std::count(held.begin(), held.end(), ';') <= 1;
+}
+
 // Whether `c` continues the report begun in `held`.
 bool continuesReport(const std::string& held, char c) {
     if (held.size() == 1) return c == '[';
+    if (!beginsReport(held)) return false;
     const std::size_t semicolon = held.find(';');
     if (semicolon == std::string::npos) return isDigit(c) || (c == ';' && held.size() > 2);
     return isDigit(c) || (c == 'R' && held.size() > semicolon + 1);

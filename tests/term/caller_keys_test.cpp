@@ -33,6 +33,7 @@ TEST(CallerKeys, TakeOutReportsAndIgnoredCursorKeys) {
         {"a report is no key", {"\x1b[24;1R" "e"}, "e", "e", 1},
         {"a report split between reads", {"\x1b[2", "4;80R"}, "", "", 1},
         {"an arrow and a report", {"\x1b[D\x1b[5;1Rq"}, "q", "\x1b[Dq", 1},
+        {"a key's parameters are no report", {"\x1b[9;0*9R\x1b[1;2;3R"}, "", "\x1b[9;0*9R\x1b[1;2;3R"},
         {"ESC and a letter", {"\x1bx"}, "\x1bx", "\x1bx"},
         {"a control byte breaks a sequence", {"\x1b[1\r"}, "\x1b[1\r", "\x1b[1\r"},
         {"a high byte breaks one", {"\x1bO\xe9"}, "\x1bO\xe9", "\x1bO\xe9"},
