@@ -24,9 +24,11 @@ constexpr std::string_view kHome = "\x1b[H";
 // one is no clear.
 constexpr std::size_t kMaxParameters = 16;
 
-// One translation: the profile, where the output stands, the bytes so far.
+// One translation: what the profile asks, where the output stands, the
+// bytes so far.
 struct Output {
-    const TerminalProfile& profile;
+    OutputCoding coding;
+    bool homeAfterClear;
     TerminalOutputState& state;
     std::string bytes;
 };
@@ -39,14 +41,14 @@ bool isControlActedOn(char c) {
 }
 
 void cleared(Output& out) {
-    if (out.profile.homeAfterClear) out.bytes += kHome;
+    if (out.homeAfterClear) out.bytes += kHome;
 }
 
 void ordinaryByte(Output& out, char c) {
     if (c == kEsc) {
         out.state.escape = Escape::AfterEsc;
         out.bytes += c;
-    } else if (out.profile.output == OutputCoding::Cp437) {
+    } else if (out.coding == OutputCoding::Cp437) {
         out.bytes += c;
     } else if (c == kFormFeed) {
         // A UTF-8 terminal takes FF for a line feed; the PC clears.
@@ -105,7 +107,7 @@ bool changesOutput(const TerminalProfile& profile) {
 }
 
 std::string forTerminal(const TerminalProfile& profile, TerminalOutputState& state, std::string_view bytes) {
-    Output out{profile, state, {}};
+    Output out{profile.output, profile.homeAfterClear, state, {}};
     out.bytes.reserve(bytes.size() + bytes.size() / 2);
     for (char c : bytes) {
         switch (state.escape) {
