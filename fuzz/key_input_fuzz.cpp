@@ -76,7 +76,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const bool modern = (data[0] & 4) != 0;
     SampleHostOptions options;
     options.port = 1;
-    options.terminal = ansiTerminal ? 3 : 0;
+    options.ansi = ansiTerminal;
     const SampleHostPaths& host = fuzz::freshHost();
     fuzz::writeWholeFile(host.dropFile, sampleDropFile(options));
 

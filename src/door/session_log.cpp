@@ -8,6 +8,7 @@
 #include "door/file_access.h"
 #include "term/terminal_profiles.h"
 #include "platform/append_file.h"
+#include "platform/printable.h"
 #include "session/basic_text.h"
 
 namespace ostlin {

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "door/file_access.h"
+#include "platform/printable.h"
 #include "session/basic_text.h"
 
 namespace ostlin {
