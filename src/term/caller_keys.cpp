@@ -21,7 +21,7 @@ bool isDigit(char c) { return c >= '0' && c <= '9'; }
 // Whether `held` is a report's beginning: ESC [, digits, at most one ';'.
 // A cursor key's parameters can hold other bytes.
 bool beginsReport(const std::string& held) {
-    return held.find_first_not_of("0123456789;", 2) == std::string::npos &&
+    return held[1] == '[' && held.find_first_not_of("0123456789;", 2) == std::string::npos &&
            std::count(held.begin(), held.end(), ';') <= 1;
 }
 
