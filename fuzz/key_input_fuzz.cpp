@@ -91,7 +91,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     } else {
         unsetenv("OSTLIN_TERMINAL");
     }
-    const auto end = fuzz::endedBy([&] {
+    const auto end = fuzz::endedBy(s, [&] {
         startSession(s, fuzz::kCommandLine);
         if (!ansiTerminal) fuzz::check(!s.ctx.ansi, "the probe never turns ANSI on");
         if (ansiTerminal && script.answersAtOnce && !script.hangsUp) {

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "door/fatal_messages.h"
-#include "door/file_access.h"
+#include "door/session_failure.h"
 #include "term/caller_keys.h"
 #include "term/serial_channel.h"
 #include "term/terminal_profiles.h"
@@ -56,7 +56,7 @@ void openPort(Session& s) {
         failSession(s, why + ", Terminating...", SaveCode::Discard);
     }
     driver.watchCarrier(2);
-    s.carrierLostHandler = &carrierLost;
+    c.carrierWatched = true;
     c.channelOpened = true;
 }
 
