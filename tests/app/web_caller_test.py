@@ -12,6 +12,8 @@ import os
 import sys
 import unittest
 
+# Nothing is written beside the sources.
+sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
 import web_caller  # noqa: E402
 from web_caller import WebCall  # noqa: E402
