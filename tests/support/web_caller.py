@@ -1,7 +1,8 @@
 """A caller in a real headless Chromium on the browser page, through
 websockify, to the built door on one of the recipes that hand it its telnet
 line: listen:, the systemd socket unit (descriptor 3) and the inetd line
-(descriptor 0). Shared by the browser tests and the first-byte benchmark.
+(descriptor 0); or, as recipe "peer", to a socket the caller's code speaks
+for the door. Shared by the browser tests and the first-byte benchmark.
 
 Everything a run makes (the sample host, Chromium's profile and temporary
 files) lives in one scratch directory that close() removes, and every
@@ -21,7 +22,6 @@ BINARY = os.environ.get("OSTLIN_BINARY", "")
 HOST_BINARY = os.environ.get("OSTLIN_HOST_BINARY", "")
 WEB_DIR = os.environ.get("OSTLIN_WEB_DIR", "")
 EXAMPLES = os.path.join(os.environ.get("OSTLIN_SOURCE_DIR", ""), "examples")
-RECIPES = ("listen", "systemd", "inetd")
 
 # Every program the browser runs needs these; without them the test cannot run.
 REQUIRED_PROGRAMS = ("/usr/bin/chromium", "/usr/bin/chromedriver", "/usr/bin/websockify",
@@ -146,6 +146,8 @@ class WebCall:
         self.scratch = tempfile.mkdtemp(prefix="ostlin-w-", dir="/tmp")
         self.processes = []
         self.driver = None
+        self.peer = None
+        self.peer_connections = []
         try:
             self.root = self.scratch
             self._make_host(board)
@@ -210,6 +212,8 @@ class WebCall:
             self.listener = self._spawn(["/usr/bin/systemd-socket-activate", "-l",
                                          "127.0.0.1:%d" % self.door_port, "-a"] + self._localised(exec_start),
                                         env=env)
+        elif recipe == "peer":
+            self.peer = socket.create_server(("127.0.0.1", self.door_port))
         elif recipe == "inetd":
             fields = [l for l in lines_starting("inetd.conf", "") if l and not l.startswith("#")][0].split()
             argv = self._localised(fields[5:])
@@ -328,7 +332,19 @@ class WebCall:
         wait_until(lambda: self.session_log().endswith(ending), timeout,
                    "OSTLIN.LOG to end with %r (it holds %r)" % (ending, self.session_log()))
 
+    def accept_peer(self):
+        """The page's connection to the peer socket, through websockify."""
+        self.peer.settimeout(30)
+        connection, _ = self.peer.accept()
+        connection.settimeout(30)
+        self.peer_connections.append(connection)
+        return connection
+
     def close(self):
+        for connection in self.peer_connections:
+            connection.close()
+        if self.peer is not None:
+            self.peer.close()
         if self.driver is not None:
             try:
                 self.driver.quit()
