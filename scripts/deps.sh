@@ -23,10 +23,11 @@ case "${1:-test}" in
   qemu)
     packages=(qemu-user)
     [ -z "${2:-}" ] || { foreign=$2; packages+=("libgtest-dev:$foreign"); } ;;
-  bench) packages=("${build[@]}" libgtest-dev libbenchmark-dev strace) ;;
+  bench) packages=("${build[@]}" npm libgtest-dev libbenchmark-dev strace chromium chromium-driver python3-selenium
+                   websockify) ;;
   test) packages=("${package[@]}" lintian git libgtest-dev googletest libbenchmark-dev clang libclang-rt-dev telnet
                   tmux putty-tools python3 socat systemd groff-base man-db strace
-                  chromium chromium-driver python3-selenium websockify) ;;
+                  chromium chromium-driver python3-selenium websockify openssl) ;;
   *) echo "usage: deps.sh [demo|package|cross ARCH|qemu [ARCH]|bench|test]" >&2; exit 2 ;;
 esac
 missing=()

@@ -148,6 +148,17 @@ class WebCallerTest(unittest.TestCase):
         ActionChains(call.driver).send_keys(ARROW_UP + "x" + ENTER).perform()
         self.assertEqual(read_exactly(line, 2), b"x\r")
 
+    def test_page_served_over_https_connects_with_wss(self):
+        call = WebCall("peer", https=True)
+        self.addCleanup(call.close)
+        call.load()
+        line = call.accept_peer()
+        line.sendall(iac((DO, TIMING_MARK)))
+        self.assertEqual(read_exactly(line, 3), iac((WILL, TIMING_MARK)))
+        urls = [params["url"] for params in call.network_log("Network.webSocketCreated")]
+        self.assertEqual(len(urls), 1)
+        self.assertTrue(urls[0].startswith("wss://127.0.0.1:%d/" % call.web_port), urls)
+
     def test_screen_stays_80_by_25_and_fits_a_small_window(self):
         call = self.call("peer")
         call.load()

@@ -140,7 +140,7 @@ class WebCall:
     """One sample host, the door behind one recipe, websockify in front of
     it, and a Chromium that loads the page."""
 
-    def __init__(self, recipe, board=None, web_dir=WEB_DIR):
+    def __init__(self, recipe, board=None, web_dir=WEB_DIR, https=False):
         # Under /tmp with a short name: the host's directories must fit the
         # 31 characters of a ZIVIRU.DAT line.
         self.scratch = tempfile.mkdtemp(prefix="ostlin-w-", dir="/tmp")
@@ -148,6 +148,7 @@ class WebCall:
         self.driver = None
         self.peer = None
         self.peer_connections = []
+        self.https = https
         try:
             self.root = self.scratch
             self._make_host(board)
@@ -233,8 +234,18 @@ class WebCall:
             self._spawn(["/usr/bin/systemd-socket-activate", "-l", "127.0.0.1:%d" % self.web_port, "--inetd"]
                         + self._localised(exec_start))
         else:
-            self._spawn(["/usr/bin/websockify", "--web", web_dir, "127.0.0.1:%d" % self.web_port,
-                         "127.0.0.1:%d" % self.door_port])
+            self._spawn(["/usr/bin/websockify", "--web", web_dir] + self._certificate() +
+                        ["127.0.0.1:%d" % self.web_port, "127.0.0.1:%d" % self.door_port])
+
+    # For https, a certificate of its own for websockify, made for this run.
+    def _certificate(self):
+        if not self.https:
+            return []
+        cert, key = os.path.join(self.scratch, "cert.pem"), os.path.join(self.scratch, "key.pem")
+        subprocess.run(["openssl", "req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "1",
+                        "-subj", "/CN=127.0.0.1", "-keyout", key, "-out", cert],
+                       check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        return ["--cert", cert, "--key", key, "--ssl-only"]
 
     def _start_browser(self):
         from selenium import webdriver
@@ -249,6 +260,8 @@ class WebCall:
             options.add_argument(arg)
         if os.geteuid() == 0:
             options.add_argument("--no-sandbox")
+        if self.https:
+            options.add_argument("--ignore-certificate-errors")
         options.set_capability("goog:loggingPrefs", {"performance": "ALL"})
         # Chromium's and chromedriver's own files go to the scratch directory.
         env = dict(os.environ, HOME=home, TMPDIR=home)
@@ -256,7 +269,7 @@ class WebCall:
         self.driver.execute_cdp_cmd("Page.addScriptToEvaluateOnNewDocument", {"source": SOCKET_RECORDER})
 
     def page_url(self, query=""):
-        return "http://127.0.0.1:%d/%s" % (self.web_port, query)
+        return "%s://127.0.0.1:%d/%s" % ("https" if self.https else "http", self.web_port, query)
 
     def load(self, query=""):
         self.driver.get(self.page_url(query))
@@ -301,15 +314,19 @@ class WebCall:
     def sockets(self):
         return self.driver.execute_script("return window.recordedSockets")
 
-    def sent_frame_opcodes(self):
-        """The opcode of every WebSocket frame the browser sent, from its
-        network log."""
-        opcodes = []
+    def network_log(self, method):
+        """The parameters of each event `method` in the browser's network log
+        since the last call."""
+        found = []
         for entry in self.driver.get_log("performance"):
             message = json.loads(entry["message"])["message"]
-            if message["method"] == "Network.webSocketFrameSent":
-                opcodes.append(message["params"]["response"]["opcode"])
-        return opcodes
+            if message["method"] == method:
+                found.append(message["params"])
+        return found
+
+    def sent_frame_opcodes(self):
+        """The opcode of every WebSocket frame the browser sent."""
+        return [params["response"]["opcode"] for params in self.network_log("Network.webSocketFrameSent")]
 
     def host_player(self):
         return subprocess.run([HOST_BINARY, "player", self.root, "1"], check=True, capture_output=True,
