@@ -183,6 +183,13 @@ class WebCallerTest(unittest.TestCase):
         self.whole_visit("listen")
 
     def test_visit_behind_systemd_pair(self):
+        # The test runs the pair as systemd would: the door's socket unit
+        # accepting (descriptor 3), websockify's not, its listening socket
+        # on standard input.
+        self.assertEqual(web_caller.lines_starting("systemd/ostlin-web.socket", "Accept="), ["no"])
+        self.assertEqual(web_caller.lines_starting("systemd/ostlin-web.socket", "ListenStream="), ["127.0.0.1:8023"])
+        self.assertEqual(web_caller.lines_starting("systemd/ostlin-web.service", "StandardInput="), ["socket"])
+        self.assertEqual(web_caller.lines_starting("systemd/ostlin-node1.socket", "Accept="), ["yes"])
         self.whole_visit("systemd")
 
     def test_visit_behind_inetd_line(self):
