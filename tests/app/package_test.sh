@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # A built Debian package passes lintian with no error and no warning, and
-# its control fields name the architecture and the libraries it runs on.
+# its control fields name the architecture and the libraries it runs on,
+# and recommend websockify.
 #   package_test.sh PACKAGE.deb ARCH
 set -euo pipefail
 deb=$1
@@ -15,4 +16,6 @@ depends=$(dpkg-deb --field "$deb" Depends)
 for library in libc6 libncursesw6 libtelnet2 libstdc++6; do
     [[ ", $depends" == *", $library"[\ ,]* || ", $depends" == *", $library" ]] || fail "Depends lacks $library: $depends"
 done
-echo "$deb: lintian clean, $arch, Depends: $depends"
+# The browser page's bridge is recommended, not required.
+[ "$(dpkg-deb --field "$deb" Recommends)" = websockify ] || fail "Recommends: $(dpkg-deb --field "$deb" Recommends)"
+echo "$deb: lintian clean, $arch, Depends: $depends, Recommends: websockify"

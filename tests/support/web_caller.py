@@ -25,7 +25,7 @@ EXAMPLES = os.path.join(os.environ.get("OSTLIN_SOURCE_DIR", ""), "examples")
 
 # Every program the browser runs needs these; without them the test cannot run.
 REQUIRED_PROGRAMS = ("/usr/bin/chromium", "/usr/bin/chromedriver", "/usr/bin/websockify",
-                     "/usr/bin/systemd-socket-activate", "/usr/bin/socat")
+                     "/usr/bin/systemd-socket-activate", "/usr/bin/socat", "/usr/bin/openssl")
 
 # Each WebSocket the page opens, as the page itself sees it: when it opened,
 # every message with its arrival time, and how it closed.
