@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # A built Debian package passes lintian with no error and no warning, and
 # its control fields name the architecture and the libraries it runs on,
-# and recommend websockify.
+# and recommend websockify. A 32-bit package's programs call the 64-bit
+# forms of the file and time functions (readdir64, not readdir), so they
+# list a directory of any file system and keep time past 2038.
 #   package_test.sh PACKAGE.deb ARCH
 set -euo pipefail
 deb=$1
@@ -19,3 +21,16 @@ done
 # The browser page's bridge is recommended, not required.
 [ "$(dpkg-deb --field "$deb" Recommends)" = websockify ] || fail "Recommends: $(dpkg-deb --field "$deb" Recommends)"
 echo "$deb: lintian clean, $arch, Depends: $depends, Recommends: websockify"
+if [ "$(dpkg-architecture -a "$arch" -qDEB_HOST_ARCH_BITS 2>/dev/null)" = 32 ]; then
+    unpacked=$(mktemp -d)
+    trap 'rm -rf "$unpacked"' EXIT
+    dpkg-deb -x "$deb" "$unpacked"
+    for program in ostlin ostlin-host; do
+        imports=$(readelf -W --dyn-syms "$unpacked/usr/bin/$program" | awk '$7 == "UND" { sub(/@.*/, "", $8); print $8 }')
+        for pair in readdir:readdir64 open:open64 clock_gettime:__clock_gettime64 localtime_r:__localtime64_r; do
+            grep -qx "${pair%%:*}" <<<"$imports" && fail "$program calls ${pair%%:*}, not ${pair#*:}"
+            grep -qx "${pair#*:}" <<<"$imports" || fail "$program does not call ${pair#*:}"
+        done
+    done
+    echo "$deb: 32-bit programs call readdir64, open64, __clock_gettime64 and __localtime64_r"
+fi
