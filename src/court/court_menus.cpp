@@ -117,8 +117,7 @@ void quitToHost(CourtSession& court) {
     s.outcome.ending = SessionEnding::Quit;
     // The day record lands with the player's record or not at all, so the
     // gem shop's stock never falls for gems the record did not get.
-    const RecordWrite day = courtDayWrite(court);
-    endSession(s, SaveCode::WriteBack, {&day, 1});
+    throw SessionExit{SaveCode::WriteBack, {courtDayWrite(court)}};
 }
 
 }  // namespace ostlin

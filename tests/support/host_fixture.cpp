@@ -103,19 +103,11 @@ Session makeSession(Platform& platform, const TestHost& host) {
 }
 
 bool startSessionReturns(Session& s, std::string_view commandLine) {
-    try {
-        startSession(s, commandLine);
-        return true;
-    } catch (const SessionEnded&) {
-        return false;
-    }
+    return !runSession(s, [&] { startSession(s, commandLine); });
 }
 
-void endSessionQuietly(Session& s, SaveCode code) {
-    try {
-        endSession(s, code);
-    } catch (const SessionEnded&) {
-    }
+SaveCode endSessionNow(Session& s, SaveCode code) {
+    return runSession(s, [&] { throw SessionExit{code, {}}; }).value();
 }
 
 }  // namespace ostlin::test
