@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "court/court_day.h"
 #include "court/court_locations.h"
 #include "court/court_session.h"
 #include "door/fatal_messages.h"

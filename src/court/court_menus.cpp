@@ -1,5 +1,6 @@
 // The title screen, the court's main menu, the marketplace's entry menu and
 // the normal quit back to LORD.
+#include "court/court_day.h"
 #include "court/court_locations.h"
 
 #include "court/court_menu.h"
