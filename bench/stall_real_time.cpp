@@ -14,18 +14,13 @@
 #include "support/ansi_probe.h"
 #include "support/caller_line.h"
 #include "support/host_fixture.h"
+#include "support/key_wait.h"
 #include "support/run_binary.h"
 #include "support/temp_dir.h"
 
 namespace {
 
 using namespace ostlin::test;
-
-void readPrompt(int fd, std::string_view prompt) {
-    std::string got;
-    readUntil(fd, prompt, got);
-    readUntilQuiet(fd);
-}
 
 void BM_CallerWhoStopsReading(benchmark::State& state) {
     for (auto _ : state) {
@@ -42,10 +37,10 @@ void BM_CallerWhoStopsReading(benchmark::State& state) {
             state.SkipWithError("the door did not answer");
             return;
         }
-        readPrompt(caller, "What is your wish, ");
+        readPrompt(caller, door.pid(), "What is your wish, ", got);
         for (const char* key : {"E", "I"}) {
             writeBytes(caller, key);
-            readPrompt(caller, "What is your wish, ");
+            readPrompt(caller, door.pid(), "What is your wish, ", got);
         }
         writeBytes(caller, "C");
         const auto stopped = std::chrono::steady_clock::now();

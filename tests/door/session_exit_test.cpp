@@ -21,11 +21,6 @@ namespace {
 
 using test::TestHost;
 
-std::string lastLogged(const TestHost& host) {
-    const auto lines = host.errorLogLines();
-    return lines.empty() ? "(nothing logged)" : lines.back().substr(19);
-}
-
 // Replaces line `number` (1-based) of a CR LF text.
 std::string withLine(std::string text, int number, const std::string& value) {
     std::size_t start = 0;

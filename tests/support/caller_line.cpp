@@ -78,6 +78,12 @@ bool loopbackTcpPair(int fds[2]) {
     return fds[0] >= 0;
 }
 
+void callerSocketPair(CallerSocket kind, int fds[2]) {
+    const bool paired = kind == CallerSocket::Tcp ? loopbackTcpPair(fds)
+                                                  : ::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, fds) == 0;
+    if (!paired) throw std::runtime_error("no socket pair for the caller");
+}
+
 int freeLoopbackPort() {
     const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in address{};

@@ -20,6 +20,13 @@ std::string readUntilQuiet(int fd, int quietMs = 300);
 std::string readToEnd(int fd, int timeoutMs = 20'000);
 void writeBytes(int fd, std::string_view bytes);
 
+// The caller's socket: a local one (a BBS that relays the caller, raw
+// bytes), or a TCP connection (a caller from systemd or inetd, telnet).
+enum class CallerSocket { Local, Tcp };
+// A connected pair of that kind, close-on-exec: [0] the door's end, [1] the
+// caller's. Throws when it cannot be made.
+void callerSocketPair(CallerSocket kind, int fds[2]);
+
 // A connected loopback TCP pair, close-on-exec: [0] the door's end, [1] the
 // caller's. False when it could not be made.
 bool loopbackTcpPair(int fds[2]);

@@ -95,6 +95,11 @@ void TestHost::ageHostFiles() const {
 bool TestHost::playerWrittenBack() const { return newerThanOld(paths_.playerFile); }
 bool TestHost::dropFileWrittenBack() const { return newerThanOld(paths_.dropFile); }
 
+std::string lastLogged(const TestHost& host) {
+    const auto lines = host.errorLogLines();
+    return lines.empty() ? "(nothing logged)" : lines.back().substr(19);
+}
+
 Session makeSession(Platform& platform, const TestHost& host) {
     Session s(platform, DosFileSystem(host.paths().courtDir));
     s.ctx.doorName = "Ostlin's Court";

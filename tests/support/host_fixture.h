@@ -58,6 +58,10 @@ private:
     SampleHostPaths paths_;
 };
 
+// The error log's last line without its date and time; "(nothing logged)"
+// when there is none.
+std::string lastLogged(const TestHost& host);
+
 // A session in the module's directory, named like the court names it.
 Session makeSession(Platform& platform, const TestHost& host);
 
