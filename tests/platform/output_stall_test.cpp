@@ -125,9 +125,9 @@ TEST(OutputStall, AClosedWindowGetsTheTimeASlowReaderNeedsForWhatItTook) {
     EXPECT_FALSE(stall.look(10'000 - 3600, false, true, 1000));
     EXPECT_EQ(firstStall(stall, 10'000 - 3600, 2000, 100'000, true), -1);
     EXPECT_FALSE(stall.look(10'000 - 3601, false, true, 101'000));
-    const std::int64_t unread = 3600 - 100 * 30 + 1;
-    EXPECT_EQ(firstStall(stall, 10'000 - 3601, 102'000, 400'000, true),
-              101'000 + kTwoMinutes + (unread * 1000 / 30 + 999) / 1000 * 1000);
+    // 601 bytes (3600 less 100 s at 30 a second, and the new one): 20.03 s
+    // on top of the limit, found at the look after.
+    EXPECT_EQ(firstStall(stall, 10'000 - 3601, 102'000, 400'000, true), 101'000 + kTwoMinutes + 21'000);
 }
 
 TEST(OutputStall, TheLimitSetting) {
