@@ -67,8 +67,15 @@ foreach(source ${sources})
     set(path "${CMAKE_MATCH_2}")
     set(climbs FALSE)
     if(path MATCHES "(^|/)\\.\\.(/|$)")
+      # Resolved as the compiler finds it: beside the source when a quoted
+      # include is there, otherwise from the layers' root, where each folder
+      # is src/<folder> itself, so "door/../court/x.h" is src/court/x.h.
       set(climbs TRUE)
-      cmake_path(SET target NORMALIZE "${source_dir}/${path}")
+      if(quote STREQUAL "\"" AND EXISTS "${SOURCE_ROOT}/${source_dir}/${path}")
+        cmake_path(SET target NORMALIZE "${source_dir}/${path}")
+      else()
+        cmake_path(SET target NORMALIZE "${path}")
+      endif()
     elseif(quote STREQUAL "\"" AND NOT path MATCHES "/")
       continue()  # a header beside the source
     else()

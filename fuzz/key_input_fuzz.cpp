@@ -73,7 +73,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const bool lines = (data[0] & 2) != 0;
     SampleHostOptions options;
     options.port = 1;
-    options.terminal = ansiTerminal ? 3 : 0;
+    options.ansi = ansiTerminal;
     const SampleHostPaths& host = fuzz::freshHost();
     fuzz::writeWholeFile(host.dropFile, sampleDropFile(options));
 

@@ -8,7 +8,7 @@
 #   deps.sh bench         building the benchmarks and counting system calls (bench/*.sh)
 #   deps.sh [test]        building everything and running every test (the default)
 # As root it runs apt-get itself, waiting for another apt that holds the
-# dpkg lock; otherwise it prints the line to run.
+# package lists' lock or the dpkg lock; otherwise it prints the line to run.
 set -euo pipefail
 build=(build-essential cmake pkg-config libncurses-dev libtelnet-dev)
 package=("${build[@]}" dpkg-dev)
@@ -41,9 +41,26 @@ if [ "$(id -u)" -ne 0 ]; then
   exit 1
 fi
 export DEBIAN_FRONTEND=noninteractive
-wait_lock=(-o DPkg::Lock::Timeout=600)
+lock_seconds=600
+wait_lock=(-o DPkg::Lock::Timeout=$lock_seconds)
+# apt-get update takes the lists' lock at once or fails (DPkg::Lock::Timeout
+# waits for dpkg's lock alone), so while another apt holds it, try again
+# every two seconds, for as long as the dpkg lock is waited for.
+update_lists() {
+  local lock=/var/lib/apt/lists/lock waited=0 errors
+  while ! errors=$(apt-get "${wait_lock[@]}" update -qq 2>&1 >/dev/null); do
+    if [[ $errors != *"$lock"* ]] || [ "$waited" -ge "$lock_seconds" ]; then
+      echo "$errors" >&2
+      return 1
+    fi
+    [ "$waited" -gt 0 ] || echo "deps.sh: waiting for another apt, which holds $lock" >&2
+    sleep 2
+    waited=$((waited + 2))
+  done
+  [ -z "$errors" ] || echo "$errors" >&2
+}
 [ -z "$added" ] || dpkg --add-architecture "$foreign"
-apt-get "${wait_lock[@]}" update -qq
+update_lists
 if ! apt-get "${wait_lock[@]}" install -y -qq "${missing[@]}"; then
   echo "deps.sh: could not install: ${missing[*]}" >&2
   exit 1

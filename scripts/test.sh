@@ -28,23 +28,27 @@ done
 echo "== fuzz targets"
 bash scripts/fuzz.sh "${OSTLIN_FUZZ_SECONDS:-5}"
 # The Debian packages: lintian-clean on this machine's architecture, arm64
-# and armhf, with their control fields right; then the arm64 programs,
-# unpacked from their package, play a whole session under qemu-user.
+# and armhf, with their control fields right; then the arm64 and the armhf
+# programs, unpacked from their packages, each play a whole session under
+# qemu-user.
 echo "== packages"
 native=$(dpkg --print-architecture)
 for arch in "$native" arm64 armhf; do
   deb=$(bash scripts/package.sh "$arch" | grep '\.deb$')
   bash tests/app/package_test.sh "$deb" "$arch"
 done
-echo "== arm64 under qemu-user"
-if bash scripts/deps.sh qemu && command -v qemu-aarch64 >/dev/null; then
-  bash tests/app/install_test.sh deb "build-package-arm64/ostlin_2.0_arm64.deb" qemu-aarch64
-elif [ "${CI:-}" = true ]; then
-  echo "qemu-aarch64 is missing (qemu-user): the arm64 programs cannot be run, and CI fails without them" >&2
-  exit 1
-else
-  echo "qemu-aarch64 is missing (qemu-user): the arm64 programs were NOT run" >&2
-fi
+for run in arm64:qemu-aarch64 armhf:qemu-arm; do
+  arch=${run%%:*} qemu=${run#*:}
+  echo "== $arch under qemu-user"
+  if bash scripts/deps.sh qemu && command -v "$qemu" >/dev/null; then
+    bash tests/app/install_test.sh deb "build-package-$arch/ostlin_2.0_$arch.deb" "$qemu"
+  elif [ "${CI:-}" = true ]; then
+    echo "$qemu is missing (qemu-user): the $arch programs cannot be run, and CI fails without them" >&2
+    exit 1
+  else
+    echo "$qemu is missing (qemu-user): the $arch programs were NOT run" >&2
+  fi
+done
 after=$(tree_state)
 if [ "$before" != "$after" ]; then
   echo "The test run left files in the source tree:" >&2

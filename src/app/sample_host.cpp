@@ -8,10 +8,12 @@
 #include <stdexcept>
 
 #include "session/basic_text.h"
+#include "session/door_context.h"
 #include "door/file_access.h"
 #include "door/kit_config.h"
 #include "door/node_files.h"
 #include "door/player_codec.h"
+#include "door/startup.h"
 
 namespace ostlin {
 
@@ -145,25 +147,27 @@ std::vector<SamplePlayer> samplePlayers() {
 std::string sampleDropFile(const SampleHostOptions& o) {
     const std::vector<SamplePlayer> players = samplePlayers();
     const SamplePlayer& player = players.at(static_cast<std::size_t>(o.playerIndex));
-    const bool fairy = o.fairy.value_or(player.fairy);
-    const std::string lines[] = {
-        trimStr(o.playerIndex),
-        trimStr(o.terminal),
-        "NO",
-        fairy ? "FAIRY YES" : "FAIRY NO",
-        trimStr(o.minutes),
-        rtrim(player.record.name),
-        "Sysop",
-        "Local",
-        trimStr(o.port),
-        trimStr(o.baud),
-        "0",
-        o.fossil ? "FOSSIL" : "UART",
-        trimStr(o.node),
-        "0",
-    };
+    DoorContext values;
+    values.playerRecordNumber = static_cast<std::int16_t>(o.playerIndex + 1);
+    values.ansi = o.ansi;
+    values.fairy = o.fairy.value_or(player.fairy);
+    values.minutesLeft = static_cast<std::int16_t>(o.minutes);
+    values.dropPlayerName = fitField(rtrim(player.record.name), 30);
+    values.commPort = static_cast<std::int16_t>(o.port);
+    values.baud = o.baud;
+    values.fossil = o.fossil;
+    // What a host writes in the lines the door passes over, in order.
+    const std::string passedOver[] = {"Sysop", "Local", trimStr(o.node), "0"};
+    std::size_t nextPassedOver = 0;
     std::string text;
-    for (const std::string& line : lines) text += line + "\r\n";
+    forEachDropLine(values, [&]([[maybe_unused]] DropRule rule, const auto&... field) {
+        if constexpr (sizeof...(field) == 1) {
+            text += dropLineText(rule, field...);
+        } else {
+            text += passedOver[nextPassedOver++];
+        }
+        text += "\r\n";
+    });
     return text;
 }
 
@@ -206,7 +210,7 @@ SampleHostPaths writeSampleHost(const std::string& dir, const SampleHostOptions&
     }
     writeBytes(p.configFile, config);
     writeBytes(p.markerFile, "");
-    p.commandLine = "/CP" + moduleDirArgument(p.courtDir) + " /N" + trimStr(o.node);
+    p.commandLine = commandLineFor(moduleDirArgument(p.courtDir), o.node);
     return p;
 }
 

@@ -24,7 +24,7 @@ struct SampleHostOptions {
     int node = 1;
     int port = 0;  // 0: a local session
     int minutes = 60;
-    int terminal = 3;  // drop-file line 2: above 2 means ANSI
+    bool ansi = true;  // the drop file's terminal line
     std::optional<bool> fairy;  // unset: the player's own
     std::int32_t baud = 38400;
     bool fossil = false;
@@ -49,7 +49,7 @@ struct SampleHostPaths {
     std::string commandLine;
 };
 
-// The 14 lines of a drop file for the player, each ending in CR LF.
+// The drop file's lines for the player, each ending in CR LF.
 std::string sampleDropFile(const SampleHostOptions& options);
 
 // Where a sample host in `dir` keeps its files (commandLine and

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <string>
+#include <utility>
 
 #include "session/basic_text.h"
 #include "door/fatal_messages.h"
@@ -26,26 +27,57 @@ void openDropFile(Session& s, DosFile& file) {
     openShared(s, path, file, DosFile::kTextRead);
 }
 
+// A line's value into its field by the line's rule; throws DosError(6) when
+// the number does not fit the field.
+void readDropLine(DropRule rule, const std::string& line, std::int16_t& field) {
+    const std::int16_t value = toInt16(numericValue(line));
+    field = rule == DropRule::RecordIndex ? toInt16(value + 1.0) : value;
+}
+
+void readDropLine(DropRule, const std::string& line, std::int32_t& field) { field = toInt32(numericValue(line)); }
+
+void readDropLine(DropRule rule, const std::string& line, bool& field) {
+    switch (rule) {
+        case DropRule::AnsiLevel: field = numericValue(line) > 2; break;
+        case DropRule::Fossil: field = containsUpper(line, "FOSSIL"); break;
+        default: field = containsUpper(line, "YES"); break;
+    }
+}
+
+void readDropLine(DropRule, const std::string& line, std::string& field) { field = fitField(line, 30); }
+
 }  // namespace
 
 std::string dropFileName(int node) { return "INFO." + std::to_string(node); }
 std::string preparedDropFileName(int node) { return "INFO$$$$." + std::to_string(node); }
 std::string nodeFileName(int node) { return "NODE" + std::to_string(node) + ".DAT"; }
 
-void applyDropLine(DoorContext& ctx, int number, const std::string& line) {
-    switch (number) {
-        case 1: ctx.playerRecordNumber = toInt16(toInt16(numericValue(line)) + 1.0); break;
-        case 2: ctx.ansi = numericValue(line) > 2; break;
-        case 3: ctx.rip = containsUpper(line, "YES"); break;
-        case 4: ctx.fairy = containsUpper(line, "YES"); break;
-        case 5: ctx.minutesLeft = toInt16(numericValue(line)); break;
-        case 6: ctx.dropPlayerName = fitField(line, 30); break;
-        case 9: ctx.commPort = toInt16(numericValue(line)); break;
-        case 10: ctx.baud = toInt32(numericValue(line)); break;
-        case 11: ctx.lockedBaud = toInt32(numericValue(line)); break;
-        case 12: ctx.fossil = containsUpper(line, "FOSSIL"); break;
-        default: break;
+std::string dropLineText(DropRule rule, std::int32_t value) {
+    switch (rule) {
+        case DropRule::RecordIndex: return trimStr(value - 1);
+        // The host reads a count that is never negative and fits its field.
+        case DropRule::Minutes: return trimStr(std::clamp<std::int32_t>(value, 0, 32767));
+        default: return trimStr(value);
     }
+}
+
+std::string dropLineText(DropRule rule, bool value) {
+    switch (rule) {
+        case DropRule::AnsiLevel: return value ? "3" : "0";
+        case DropRule::Fairy: return value ? "FAIRY YES" : "FAIRY NO";
+        case DropRule::Fossil: return value ? "FOSSIL" : "UART";
+        default: return value ? "YES" : "NO";
+    }
+}
+
+std::string dropLineText(DropRule, const std::string& value) { return rtrim(value); }
+
+void applyDropLine(DoorContext& ctx, int number, const std::string& line) {
+    int at = 0;
+    forEachDropLine(ctx, [&]([[maybe_unused]] DropRule rule, auto&... field) {
+        if (++at != number) return;
+        if constexpr (sizeof...(field) == 1) readDropLine(rule, line, field...);
+    });
 }
 
 void applyNodeLine(DoorContext& ctx, const std::string& line) {
@@ -55,9 +87,12 @@ void applyNodeLine(DoorContext& ctx, const std::string& line) {
 void readDropFile(Session& s) {
     DosFile file;
     openDropFile(s, file);
-    for (int number = 1; number <= kDropFileLines; ++number) {
-        fileStep(s, [&] { applyDropLine(s.ctx, number, file.readLine()); });
-    }
+    forEachDropLine(s.ctx, [&]([[maybe_unused]] DropRule rule, auto&... field) {
+        fileStep(s, [&] {
+            const std::string line = file.readLine();
+            if constexpr (sizeof...(field) == 1) readDropLine(rule, line, field...);
+        });
+    });
     file.close();
 }
 
@@ -67,18 +102,18 @@ void prepareDropFile(Session& s, const std::string& dropPath, const std::string&
     DosFile out;
     out.open(s.dos, preparedPath, DosFile::kTextWrite);
     try {
-        // The host reads a count that is never negative and fits its field.
-        const int minutes = std::clamp<int>(s.ctx.minutesLeft, 0, 32767);
-        for (int number = 1; number <= kDropFileLines; ++number) {
+        // The lines of the fairy and the minutes left from the session, every
+        // other line as it was.
+        forEachDropLine(std::as_const(s.ctx), [&]([[maybe_unused]] DropRule rule, const auto&... field) {
             const std::string line = in.readLine();
-            if (number == 4) {
-                out.writeLine(s.ctx.fairy ? "FAIRY YES" : "FAIRY NO");
-            } else if (number == 5) {
-                out.writeLine(trimStr(minutes));
-            } else {
-                out.writeLine(line);
+            if constexpr (sizeof...(field) == 1) {
+                if (rule == DropRule::Fairy || rule == DropRule::Minutes) {
+                    out.writeLine(dropLineText(rule, field...));
+                    return;
+                }
             }
-        }
+            out.writeLine(line);
+        });
         out.flushToDisk();
     } catch (const DosError&) {
         // A half-written drop file is never left beside the host's.

@@ -89,4 +89,10 @@ std::int64_t playerRecordCount(std::int64_t length) {
         roundHalfEven(static_cast<double>(length) / static_cast<double>(kPlayerRecordLength)));
 }
 
+std::optional<PlayerRecord> readPlayerRecord(DosFile& file, int number) {
+    std::string bytes;
+    if (number > playerRecordCount(file.length()) || !file.readRecord(number, bytes)) return std::nullopt;
+    return decodePlayer(bytes);
+}
+
 }  // namespace ostlin

@@ -5,9 +5,11 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
+#include "platform/dos_files.h"
 #include "session/player_record.h"
 
 namespace ostlin {
@@ -27,5 +29,11 @@ PlayerRecord decodePlayer(std::string_view record);
 // nearest whole number, halves to even, so a last partial record of 118
 // bytes or more counts.
 std::int64_t playerRecordCount(std::int64_t length);
+
+// Record `number` (from 1) of an open PLAYER.DAT, the one reading of a record
+// for the door and the tools: none when the file, its records counted as
+// above, holds no such record. Throws DosError when the file cannot be read
+// (63 for a number below 1).
+std::optional<PlayerRecord> readPlayerRecord(DosFile& file, int number);
 
 }  // namespace ostlin

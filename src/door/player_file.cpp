@@ -12,9 +12,9 @@ PlayerRecord readPlayer(Session& s, std::string_view path, int number) {
     if (!fileExists(s, path)) throw DosError(5);
     DosFile file;
     openShared(s, path, file, DosFile::kBinaryRead, static_cast<int>(kPlayerRecordLength));
-    std::string record;
-    if (number > playerRecordCount(file.length()) || !file.readRecord(number, record)) throw DosError(5);
-    return decodePlayer(record);
+    std::optional<PlayerRecord> player = readPlayerRecord(file, number);
+    if (!player) throw DosError(5);
+    return *player;
 }
 
 void loadPlayer(Session& s) {

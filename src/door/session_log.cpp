@@ -8,6 +8,7 @@
 #include "door/file_access.h"
 #include "door/terminal_profile.h"
 #include "platform/append_file.h"
+#include "platform/printable.h"
 #include "session/basic_text.h"
 
 namespace ostlin {

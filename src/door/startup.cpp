@@ -128,6 +128,10 @@ CommandLineSwitches parseCommandLine(std::string_view commandLine) {
     return switches;
 }
 
+std::string commandLineFor(std::string_view moduleDir, int node) {
+    return "/CP" + std::string(moduleDir) + " /N" + trimStr(node);
+}
+
 void startSession(Session& s, std::string_view commandLine) {
     s.ctx.booleanNames = {"FALSE", "TRUE"};
     s.ctx.crlf = "\r\n";

@@ -20,6 +20,9 @@ struct CommandLineSwitches {
     bool fixedCrtPort = false;
 };
 CommandLineSwitches parseCommandLine(std::string_view commandLine);
+// The command line a host starts the door with for `moduleDir` and `node`:
+// "/CP<moduleDir> /N<node>".
+std::string commandLineFor(std::string_view moduleDir, int node);
 
 // `commandLine` is the program's arguments joined by blanks.
 void startSession(Session& s, std::string_view commandLine);

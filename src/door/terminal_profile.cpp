@@ -6,6 +6,7 @@
 #include <string>
 
 #include "door/file_access.h"
+#include "platform/printable.h"
 #include "session/basic_text.h"
 
 namespace ostlin {

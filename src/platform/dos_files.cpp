@@ -155,9 +155,9 @@ std::string DosFileSystem::driveRoot(char letter) const {
     return root;
 }
 
-std::string DosFileSystem::resolve(std::string_view dosPath) const { return resolveNames(dosPath, false).path; }
+std::string DosFileSystem::resolve(std::string_view dosPath) const { return resolveNames(dosPath, Look::Kept).path; }
 
-DosFileSystem::Resolution DosFileSystem::resolveNames(std::string_view dosPath, bool reread) const {
+DosFileSystem::Resolution DosFileSystem::resolveNames(std::string_view dosPath, Look look) const {
     char drive = 0;
     if (dosPath.size() >= 2 && dosPath[1] == ':' && isLetter(dosPath[0])) {
         drive = upperLetter(dosPath[0]);
@@ -175,38 +175,42 @@ DosFileSystem::Resolution DosFileSystem::resolveNames(std::string_view dosPath, 
         path = currentDir_;
     }
 
+    std::vector<std::string> components;
+    for (std::size_t pos = 0; pos <= rest.size();) {
+        const auto next = std::min(rest.find('/', pos), rest.size());
+        std::string component = rest.substr(pos, next - pos);
+        pos = next + 1;
+        if (!component.empty() && component != ".") components.push_back(std::move(component));
+    }
+
     using Answer = DirectoryListings::Answer;
     bool remembered = false;
     Answer last = Answer::ReadNow;
-    std::size_t pos = 0;
-    while (pos <= rest.size()) {
-        const auto next = std::min(rest.find('/', pos), rest.size());
-        const std::string component = rest.substr(pos, next - pos);
-        pos = next + 1;
-        if (component.empty() || component == ".") continue;
-        if (component == "..") {
+    for (std::size_t i = 0; i < components.size(); ++i) {
+        if (components[i] == "..") {
             path = parentOf(path);
             continue;
         }
-        path = joinPath(path, listings_.match(path, component, reread, last));
+        const bool reread = look == Look::Fresh || (look == Look::FreshLast && i + 1 == components.size());
+        path = joinPath(path, listings_.match(path, components[i], reread, last));
         remembered = remembered || last == Answer::Remembered;
     }
-    // The last directory read just now was there, so what its names say of
-    // the last component is current; otherwise a remembered name may be out
-    // of date.
+    // The last directory read just now was there, so what it says of the
+    // last component is current; otherwise a remembered name may be out of
+    // date.
     return {path, !remembered || last == Answer::ReadNow};
 }
 
 // Runs tryPath (which returns 0 or the errno of its failure) on the host path
-// of dosPath. When it finds the path gone and that path came from names read
-// earlier, the directories on the way are read again and, when they now give
-// another path, tryPath runs once more on it.
+// of dosPath, resolved as `look` asks. When it finds the path gone and that
+// path came from names matched earlier, the directories on the way are read
+// again and, when they now give another path, tryPath runs once more on it.
 template <class Access>
-DosFileSystem::HostAccess DosFileSystem::access(std::string_view dosPath, Access tryPath) const {
-    const Resolution first = resolveNames(dosPath, false);
+DosFileSystem::HostAccess DosFileSystem::access(std::string_view dosPath, Access tryPath, Look look) const {
+    const Resolution first = resolveNames(dosPath, look);
     const int error = tryPath(first.path);
     if (!isGone(error) || first.settled) return {first.path, error};
-    std::string again = resolveNames(dosPath, true).path;
+    std::string again = resolveNames(dosPath, Look::Fresh).path;
     if (again == first.path) return {first.path, error};
     const int retried = tryPath(again);
     return {std::move(again), retried};
@@ -235,13 +239,15 @@ void DosFileSystem::remove(std::string_view dosPath) {
 }
 
 std::optional<int> DosFileSystem::rename(std::string_view from, std::string_view to) {
-    Resolution source = resolveNames(from, false);
-    Resolution target = resolveNames(to, false);
+    // Another node may have renamed the target in other letters since the
+    // session matched it: the name to replace is looked for as it is now.
+    Resolution source = resolveNames(from, Look::Kept);
+    Resolution target = resolveNames(to, Look::FreshLast);
     const auto attempt = [&] { return ::rename(source.path.c_str(), target.path.c_str()) == 0 ? 0 : errno; };
     int error = attempt();
     if (isGone(error) && !(source.settled && target.settled)) {
-        Resolution freshSource = resolveNames(from, true);
-        Resolution freshTarget = resolveNames(to, true);
+        Resolution freshSource = resolveNames(from, Look::Fresh);
+        Resolution freshTarget = resolveNames(to, Look::Fresh);
         if (freshSource.path != source.path || freshTarget.path != target.path) {
             source = std::move(freshSource);
             target = std::move(freshTarget);
@@ -328,10 +334,17 @@ void DosFile::openWith(const DosFileSystem& fs, std::string_view dosPath, int mo
     // a writer; it is refused below.
     if (regularOnly) flags |= O_NONBLOCK;
     int fd = -1;
-    const DosFileSystem::HostAccess opened = fs.access(dosPath, [&](const std::string& path) {
-        fd = ::open(path.c_str(), flags | O_CLOEXEC, 0666);
-        return fd < 0 ? errno : 0;
-    });
+    // An open that may create looks at the directory as it is now: another
+    // node may have renamed the file in other letters, and a kept name would
+    // make a second file beside it.
+    const auto look = (flags & O_CREAT) != 0 ? DosFileSystem::Look::FreshLast : DosFileSystem::Look::Kept;
+    const DosFileSystem::HostAccess opened = fs.access(
+        dosPath,
+        [&](const std::string& path) {
+            fd = ::open(path.c_str(), flags | O_CLOEXEC, 0666);
+            return fd < 0 ? errno : 0;
+        },
+        look);
     if (fd < 0) throwOpenError(opened.error, opened.path);
     // A file this open created is in its directory from now on.
     fs.listings_.add(parentOf(opened.path), lastComponent(opened.path));

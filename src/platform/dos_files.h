@@ -46,10 +46,12 @@ public:
     // The POSIX path for a DOS path. Each component is matched against the
     // directory case-insensitively (an exact match first); a component that
     // matches nothing is kept as written, so new files get the name as given.
-    // Each directory is read once and its names kept for the lifetime of
-    // this object (one session): a name they lack reads the directory again,
-    // and each access below that finds its path gone reads the directories
-    // on the way again and tries once more.
+    // Each name's match is kept for the lifetime of this object (one
+    // session), so a name is looked for in its directory once: a name not
+    // matched before reads the directory, an open that may create (and a
+    // rename's target) reads the last directory afresh, and each access below
+    // that finds its path gone reads the directories on the way again and
+    // tries once more.
     std::string resolve(std::string_view dosPath) const;
 
     // Find-first for normal files: directories and hidden files are absent.
@@ -84,11 +86,17 @@ private:
         std::string path;
         int error;
     };
+    // Which directories a resolution reads rather than take kept matches.
+    enum class Look {
+        Kept,       // only those whose match for the name is not kept
+        FreshLast,  // the directory of the last component in any case
+        Fresh,      // every directory on the way
+    };
 
     std::string driveRoot(char letter) const;
-    Resolution resolveNames(std::string_view dosPath, bool reread) const;
+    Resolution resolveNames(std::string_view dosPath, Look look) const;
     template <class Access>
-    HostAccess access(std::string_view dosPath, Access tryPath) const;
+    HostAccess access(std::string_view dosPath, Access tryPath, Look look = Look::Kept) const;
 
     std::string currentDir_;
     char currentDrive_ = 0;

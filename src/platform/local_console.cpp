@@ -7,6 +7,7 @@
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <clocale>
 #include <cstdio>
@@ -118,6 +119,7 @@ public:
     // Repaints only the cells that differ from what the terminal shows.
     void present(const VideoMemory& video) override {
         bool changed = false;
+        if (noticeWidth_ > 0 && changedBeneathNotice(video)) eraseNotice();
         for (int row = 1; row <= VideoMemory::kRows; ++row) {
             for (int column = 1; column <= VideoMemory::kColumns; ++column) {
                 const Cell& cell = video.at(row, column);
@@ -223,7 +225,7 @@ private:
     }
 
     // Notes the terminal's size; a terminal smaller than the screen gets a
-    // notice of its size once, on its top row, until the cells beneath change.
+    // notice of its size once, on its top row, until a cell beneath changes.
     void takeSize() {
         getmaxyx(stdscr, lines_, columns_);
         const bool small = lines_ < VideoMemory::kRows || columns_ < VideoMemory::kColumns;
@@ -239,12 +241,38 @@ private:
         attr_set(A_REVERSE, 0, nullptr);
         mvaddnstr(0, 0, text.c_str(), columns_);
         attr_set(A_NORMAL, 0, nullptr);
+        noticeWidth_ = std::min(static_cast<int>(text.size()), columns_);
+    }
+
+    // The row of the cell buffer that the terminal's top row shows.
+    int topBufferRow() const {
+        int row = 1;
+        while (row < VideoMemory::kRows && terminalRow(row) != 0) ++row;
+        return row;
+    }
+
+    bool changedBeneathNotice(const VideoMemory& video) const {
+        const int row = topBufferRow();
+        for (int column = 1; column <= noticeWidth_; ++column) {
+            const Shown& shown = shown_[indexOf(row, column)];
+            if (!shown.valid || !(shown.cell == video.at(row, column))) return true;
+        }
+        return false;
+    }
+
+    // The notice goes as a whole: every cell it covered is drawn again, not
+    // only those that changed, so no end of it stays behind.
+    void eraseNotice() {
+        const int row = topBufferRow();
+        for (int column = 1; column <= noticeWidth_; ++column) shown_[indexOf(row, column)].valid = false;
+        noticeWidth_ = 0;
     }
 
     // A new size: everything shown so far is drawn again at once, cropped to fit.
     void redrawForNewSize() {
         takeSize();
         clear();
+        noticeWidth_ = 0;
         for (int row = 1; row <= VideoMemory::kRows; ++row) {
             for (int column = 1; column <= VideoMemory::kColumns; ++column) {
                 const Shown& shown = shown_[indexOf(row, column)];
@@ -279,6 +307,7 @@ private:
     int noticedLines_ = VideoMemory::kRows;
     int noticedColumns_ = VideoMemory::kColumns;
     bool noticePending_ = false;
+    int noticeWidth_ = 0;  // the columns of the top row the notice covers; 0 when none shows
     std::array<Shown, VideoMemory::kColumns * VideoMemory::kRows> shown_{};
     HardwareCursor cursor_;
     std::deque<std::string> pending_;

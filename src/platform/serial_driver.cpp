@@ -23,6 +23,7 @@
 #include "platform/line_rate.h"
 #include "platform/monotonic_clock.h"
 #include "platform/output_stall.h"
+#include "platform/printable.h"
 #include "platform/serial_endpoint.h"
 #include "platform/stop_signals.h"
 #include "platform/telnet_channel.h"
@@ -84,13 +85,6 @@ unsigned long unsentQueueRequest(int fd) {
 }
 
 std::string errnoText(int error) { return std::strerror(error); }
-
-// Turns a setting into text that is safe to put on one line of a log.
-std::string printable(std::string_view text) {
-    std::string out;
-    for (char c : text) out += static_cast<unsigned char>(c) < 32 || c == 127 ? '?' : c;
-    return out;
-}
 
 class PosixSerialDriver : public SerialDriver {
 public:

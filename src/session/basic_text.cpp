@@ -32,14 +32,6 @@ std::string fitField(std::string_view text, std::size_t width) {
     return result;
 }
 
-std::string printable(std::string_view text) {
-    std::string shown(text);
-    for (char& c : shown) {
-        if (static_cast<unsigned char>(c) < ' ' || c == '\x7f') c = '?';
-    }
-    return shown;
-}
-
 std::string str(std::int64_t value) {
     std::string text = value < 0 ? "" : " ";
     text += std::to_string(value);

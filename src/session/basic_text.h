@@ -12,9 +12,6 @@ std::string rtrim(std::string_view text);          // trailing blanks removed
 std::string trim(std::string_view text);           // blanks removed at both ends
 std::string upper(std::string_view text);          // ASCII letters upper-cased
 std::string fitField(std::string_view text, std::size_t width);  // cut or blank-padded
-// The control bytes (0x00-0x1F and 0x7F) as '?', so outside text stays on
-// one line of a log or a message.
-std::string printable(std::string_view text);
 
 // Decimal with a leading blank when not negative, "-" when negative.
 std::string str(std::int64_t value);

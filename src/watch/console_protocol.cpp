@@ -3,6 +3,8 @@
 
 #include <vector>
 
+#include "platform/printable.h"
+
 namespace ostlin {
 
 namespace {
@@ -49,12 +51,6 @@ bool takeCursor(std::string_view bytes, HardwareCursor& cursor) {
 }
 
 bool knownType(std::uint8_t type) { return type >= 1 && type <= 6; }
-
-std::string clean(std::string_view text) {
-    std::string out;
-    for (char c : text) out += static_cast<unsigned char>(c) < 32 ? '?' : c;
-    return out;
-}
 
 }  // namespace
 
@@ -171,8 +167,8 @@ bool applyChanges(std::string_view body, VideoMemory& video) {
 }
 
 std::string encodeFacts(const SessionFacts& f) {
-    return clean(f.moduleDir) + '\t' + std::to_string(f.node) + '\t' + clean(f.playerName) + '\t' +
-           std::to_string(f.minutesLeft) + '\t' + clean(f.started) + '\t' + clean(f.endpoint);
+    return printable(f.moduleDir) + '\t' + std::to_string(f.node) + '\t' + printable(f.playerName) + '\t' +
+           std::to_string(f.minutesLeft) + '\t' + printable(f.started) + '\t' + printable(f.endpoint);
 }
 
 std::optional<SessionFacts> decodeFacts(std::string_view body) {
@@ -195,10 +191,10 @@ std::optional<SessionFacts> decodeFacts(std::string_view body) {
         return std::nullopt;
     }
     // Shown on the sysop's terminal: no control byte gets through.
-    f.moduleDir = clean(fields[0]);
-    f.playerName = clean(fields[2]);
-    f.started = clean(fields[4]);
-    f.endpoint = clean(fields[5]);
+    f.moduleDir = printable(fields[0]);
+    f.playerName = printable(fields[2]);
+    f.started = printable(fields[4]);
+    f.endpoint = printable(fields[5]);
     return f;
 }
 

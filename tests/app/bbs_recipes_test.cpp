@@ -18,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <sstream>
@@ -84,6 +85,27 @@ std::string socatCommand(const std::vector<std::string>& words) {
 // The door's environment as a BBS gives it: the built ostlin on the PATH.
 std::vector<std::string> doorEnvironment() {
     return {"PATH=" + std::filesystem::path(OSTLIN_BINARY).parent_path().string() + ":/usr/bin:/bin"};
+}
+
+// The text with the example's host paths swapped for the sample host's.
+std::string onSampleHost(std::string text, const TestHost& host) {
+    for (const auto& [from, to] : {std::pair{std::string("/srv/bbs/lord"), host.paths().lordDir},
+                                   std::pair{std::string("/srv/bbs/court"), host.paths().courtDir}}) {
+        for (auto at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size())) {
+            text.replace(at, from.size(), to);
+        }
+    }
+    return text;
+}
+
+// A systemd unit's Environment= settings, as systemd-socket-activate's -E
+// options.
+std::vector<std::string> unitSettings(const std::string& unit, const TestHost& host) {
+    std::vector<std::string> options;
+    for (const std::string& line : linesStarting(unit, "Environment=")) {
+        for (const std::string& setting : wordsOf(line)) options.push_back("-E" + onSampleHost(setting, host));
+    }
+    return options;
 }
 
 // A BBS-side program (a listener that starts the door per caller), ended
@@ -242,9 +264,48 @@ TEST_P(TelnetRecipes, SystemdSocketUnitServesATelnetCallerOnDescriptor3) {
     host.ageHostFiles();
     const int port = freeLoopbackPort();
     std::vector<std::string> args{"-l", "127.0.0.1:" + std::to_string(port), "-a"};
+    for (const std::string& o : unitSettings("systemd/ostlin-node1@.service", host)) args.push_back(o);
     for (const std::string& w : localised(wordsOf(exec[0]), host)) args.push_back(w);
     Listener systemd({"/usr/bin/systemd-socket-activate", args, host.root(), doorEnvironment(), {}});
     visitByTelnet(GetParam(), port, host);
+}
+
+// A stand-in for LORD, as LORD_DIR's program: it starts the module as
+// LORD does (the drop file is the sample host's), then carries on.
+std::string standInLord(const TestHost& host) {
+    return "#!/bin/sh\n"
+           "ostlin \"/CP" + host.paths().courtDir + "\" /N1\n"
+           "echo \"LORD carries on\" >lord-resumed\n";
+}
+
+void installStandInLord(const TestHost& host) {
+    const std::string lord = host.paths().lordDir + "/lord";
+    writeFile(lord, standInLord(host));
+    ASSERT_EQ(::chmod(lord.c_str(), 0755), 0);
+}
+
+// The unit started for a real node, as its comment says (lord-node in
+// ostlin-node's place): its Environment= alone tells lord-node where LORD is.
+TEST_P(TelnetRecipes, SystemdUnitHandsLordNodeItsSettings) {
+    const std::string socketUnit = readFile(kExamples + "/systemd/ostlin-node1.socket");
+    const std::string lead = "(ExecStart=";
+    const auto at = socketUnit.find(lead);
+    ASSERT_NE(at, std::string::npos) << socketUnit;
+    const std::string exec = socketUnit.substr(at + lead.size(), socketUnit.find(" ...)", at) - at - lead.size());
+    const std::vector<std::string> words = wordsOf(exec);
+    ASSERT_EQ(words, (std::vector<std::string>{"/usr/local/bin/lord-node", "fd:3"}));
+    TestHost host(kThorne);
+    host.ageHostFiles();
+    installStandInLord(host);
+    const std::vector<std::string> settings = unitSettings("systemd/ostlin-node1@.service", host);
+    ASSERT_NE(std::find(settings.begin(), settings.end(), "-ELORD_DIR=" + host.paths().lordDir), settings.end());
+    const int port = freeLoopbackPort();
+    std::vector<std::string> args{"-l", "127.0.0.1:" + std::to_string(port), "-a"};
+    args.insert(args.end(), settings.begin(), settings.end());
+    for (const std::string& w : localised(words, host)) args.push_back(w);
+    Listener systemd({"/usr/bin/systemd-socket-activate", args, host.root(), doorEnvironment(), {}});
+    visitByTelnet(GetParam(), port, host);
+    EXPECT_EQ(readFile(host.paths().lordDir + "/lord-resumed"), "LORD carries on\n");
 }
 
 TEST_P(TelnetRecipes, InetdLineServesATelnetCallerOnStandardInput) {
@@ -327,15 +388,20 @@ std::vector<std::string> tabFields(const std::string& line) {
 }
 
 // The ENiGMA block read as JSON once its comment lines are gone (HJSON
-// reads the same text as it is): per door a line of io, cmd and args and a
-// line of env settings, tab-separated.
+// reads the same text as it is): per door entry of its menus, which an item
+// of the doors menu must reach and which lets one caller in at a time, a
+// line of io, cmd and args and a line of env settings, tab-separated.
 std::vector<EnigmaDoor> enigmaDoors() {
     const std::string reader =
         "import json, sys\n"
         "text = ''.join(l for l in open(sys.argv[1]) if not l.lstrip().startswith('//'))\n"
-        "for entry in json.loads(text).values():\n"
+        "menus = json.loads(text)['menus']\n"
+        "reached = [item['action'] for item in menus['doorsMainMenu']['submit']]\n"
+        "for key, entry in menus.items():\n"
+        "    if entry.get('module') != 'abracadabra': continue\n"
         "    c = entry['config']\n"
-        "    assert entry['module'] == 'abracadabra', entry\n"
+        "    assert '@menu:' + key in reached, key\n"
+        "    assert c['nodeMax'] == 1, key\n"
         "    print('\\t'.join([c['io'], c['cmd']] + c['args']))\n"
         "    print('\\t'.join('%s=%s' % kv for kv in c.get('env', {}).items()))\n";
     const RunResult run = runBinary("/usr/bin/python3", {"-c", reader, kExamples + "/enigma-door.hjson"}, "/");
@@ -350,38 +416,87 @@ std::vector<EnigmaDoor> enigmaDoors() {
     return doors;
 }
 
-TEST(BbsRecipes, EnigmaDoorBlockServesItsCallerInStdioAndSocketModes) {
+// This build installed by `cmake --install` into a prefix of its own, with
+// ostlin-node copied from the installed recipes into its bin, as a sysop
+// copies it to /usr/local/bin.
+class InstalledPrefix {
+public:
+    InstalledPrefix() {
+        const std::string manifest = std::string(OSTLIN_BUILD_DIR) + "/install_manifest.txt";
+        const bool hadManifest = pathExists(manifest);
+        install_ = runBinary(OSTLIN_CMAKE_COMMAND, {"--install", OSTLIN_BUILD_DIR, "--prefix", root()}, "/");
+        if (!hadManifest) std::filesystem::remove(manifest);
+        std::filesystem::copy_file(root() + "/share/doc/ostlin/examples/ostlin-node", bin() + "/ostlin-node", error_);
+    }
+    std::string root() const { return dir_ / "prefix"; }
+    std::string bin() const { return root() + "/bin"; }
+    // What went wrong, or "" when the programs are in place.
+    std::string problem() const {
+        if (!install_.exited || install_.exitStatus != 0) return "cmake --install: " + install_.output;
+        return error_ ? "copying ostlin-node: " + error_.message() : "";
+    }
+    // A sysop's text with /usr/local/bin turned into this prefix's bin.
+    std::string placed(std::string text) const {
+        const std::string from = "/usr/local/bin";
+        for (auto at = text.find(from); at != std::string::npos; at = text.find(from, at + bin().size())) {
+            text.replace(at, from.size(), bin());
+        }
+        return text;
+    }
+
+private:
+    TempDir dir_;
+    RunResult install_;
+    std::error_code error_;
+};
+
+// A command of the ENiGMA block's comment that starts with `lead`, as the
+// sysop types it there, on the sample host and the installed prefix.
+std::string enigmaStep(const std::string& lead, const InstalledPrefix& prefix, const TestHost& host) {
+    for (const std::string& line : linesStarting("enigma-door.hjson", "//         ")) {
+        if (line.starts_with(lead)) return prefix.placed(onSampleHost(line, host));
+    }
+    return {};
+}
+
+// Each entry started as ENiGMA starts it, with exactly the environment the
+// entry states (env -i and its env), on a pty of default settings, in the
+// directory of its cmd, from an installed prefix that no built-in PATH
+// holds; before it, the sysop's two steps of the comment: the drop file's
+// port, then a sound check. Then a whole visit, written back.
+TEST(BbsRecipes, EnigmaDoorsServeTheirCallerWithTheirOwnEnvironmentAlone) {
     const std::vector<EnigmaDoor> doors = enigmaDoors();
     ASSERT_EQ(doors.size(), 2u);
-    {
-        SCOPED_TRACE("io: stdio: ENiGMA runs the door on a pty and relays the caller");
-        const EnigmaDoor& door = doors[0];
-        ASSERT_EQ(door.io, "stdio");
-        TestHost host(kThorne);
+    const InstalledPrefix prefix;
+    ASSERT_EQ(prefix.problem(), "");
+    for (const EnigmaDoor& door : doors) {
+        SCOPED_TRACE("io: " + door.io);
+        TestHost host(kThorne, false);
         host.ageHostFiles();
-        std::vector<std::string> environment = doorEnvironment();
-        environment.insert(environment.end(), door.environment.begin(), door.environment.end());
-        visitThroughPtyRelay(door.command, environment, host);
-    }
-    {
-        SCOPED_TRACE("io: socket: the door connects back and runs on a pty nobody reads");
-        const EnigmaDoor& door = doors[1];
-        ASSERT_EQ(door.io, "socket");
-        EXPECT_EQ(door.environment, std::vector<std::string>{"OSTLIN_CONSOLE=none"});
-        TestHost host(kThorne);
-        host.ageHostFiles();
+        for (const std::string lead : {"sed -i '9s", "env -i "}) {
+            const std::string step = enigmaStep(lead, prefix, host);
+            ASSERT_FALSE(step.empty()) << lead;
+            const RunResult run = runBinary("/bin/sh", {"-c", step}, host.root());
+            ASSERT_TRUE(run.exited && run.exitStatus == 0) << step << "\n" << run.output;
+        }
         const int port = freeLoopbackPort();
-        const int listener = loopbackListener(port);
-        ASSERT_GE(listener, 0);
+        const int listener = door.io == "socket" ? loopbackListener(port) : -1;
+        std::vector<std::string> args{"-i"};
+        for (const std::string& setting : door.environment) args.push_back(prefix.placed(setting));
+        std::vector<std::string> command = door.command;
+        command[0] = prefix.placed(command[0]);
+        for (const std::string& w : localised(command, host, port)) args.push_back(w);
         int terminal = -1;
         int side = -1;
         ASSERT_EQ(::openpty(&terminal, &side, nullptr, nullptr, nullptr), 0);
-        std::vector<std::string> environment = doorEnvironment();
-        environment.insert(environment.end(), door.environment.begin(), door.environment.end());
-        const std::vector<std::string> words = localised(door.command, host, port);
-        ChildProcess child({words[0], {words.begin() + 1, words.end()}, host.root(), environment,
-                            {{side, 0}, {side, 1}, {side, 2}}});
+        ChildProcess child({"/usr/bin/env", args, prefix.bin(), {}, {{side, 0}, {side, 1}, {side, 2}}});
         ::close(side);
+        if (door.io == "stdio") {
+            visitThenExit(terminal, child, host);
+            continue;
+        }
+        ASSERT_EQ(door.io, "socket");
+        ASSERT_GE(listener, 0);
         const int line = acceptWithin(listener, 20'000);
         ::close(listener);
         ASSERT_GE(line, 0);
@@ -390,24 +505,15 @@ TEST(BbsRecipes, EnigmaDoorBlockServesItsCallerInStdioAndSocketModes) {
     }
 }
 
-// A stand-in for LORD, as LORD_DIR's program: it starts the module as
-// LORD does (the drop file is the sample host's), then carries on.
-constexpr const char* kStandInLord =
-    "#!/bin/sh\n"
-    "ostlin \"/CP$COURT_DIR\" /N1\n"
-    "echo \"LORD carries on\" >lord-resumed\n";
-
 TEST(BbsRecipes, NodeStartScriptHandsLordsEnvironmentAndDescriptorsToTheModule) {
     const auto commands = linesStarting("bbs-doors.txt", "    /usr/local/bin/lord-node ");
-    ASSERT_EQ(commands.size(), 3u);
-    const std::vector<std::string> words = wordsOf("/usr/local/bin/lord-node " + commands[2]);
+    ASSERT_EQ(commands.size(), 2u);
+    const std::vector<std::string> words = wordsOf("/usr/local/bin/lord-node " + commands[1]);
     ASSERT_EQ(words.size(), 3u);
     ASSERT_EQ(words[1], "fd:%H");
     TestHost host(kThorne);
     host.ageHostFiles();
-    const std::string lord = host.paths().lordDir + "/lord";
-    writeFile(lord, kStandInLord);
-    ASSERT_EQ(::chmod(lord.c_str(), 0755), 0);
+    installStandInLord(host);
     const auto [caller, handle] = callerAndHandle();
     ASSERT_GE(handle, 0);
     constexpr int kHandle = 5;
@@ -415,7 +521,6 @@ TEST(BbsRecipes, NodeStartScriptHandsLordsEnvironmentAndDescriptorsToTheModule) 
     std::vector<std::string> command = localised({words[0], words[1]}, host, 0, kHandle);
     std::vector<std::string> environment = doorEnvironment();
     environment.push_back("LORD_DIR=" + host.paths().lordDir);
-    environment.push_back("COURT_DIR=" + host.paths().courtDir);
     ChildProcess node({command[0], {command.begin() + 1, command.end()}, host.root(), environment,
                        {{handle, kHandle}}});
     ::close(handle);

@@ -159,6 +159,22 @@ TEST(InstallCheck, APlayerFileThisUserCannotReadIsAProblem) {
     EXPECT_EQ(problems[0], "  problem: " + host.paths().playerFile + " is not readable and writable by this user");
 }
 
+// The door's message that the check's one problem quotes after `says`,
+// against what the door, run on the same host, logs.
+void expectTheDoorLogsWhatTheCheckQuotes(const TestHost& host, const std::string& says) {
+    const RunResult check = runOstlinHost({"check", host.root()});
+    const std::vector<std::string> problems = problemLines(check.output);
+    ASSERT_EQ(problems.size(), 1u) << check.output;
+    const std::string lead = says + " \"";
+    const std::size_t quote = problems[0].find(lead);
+    ASSERT_NE(quote, std::string::npos) << problems[0];
+    const std::size_t at = quote + lead.size();
+    const std::string message = problems[0].substr(at, problems[0].size() - at - 1);
+    EXPECT_EQ(runOstlin(host.commandLine(), host.paths().courtDir).exitStatus, 0);
+    ASSERT_FALSE(host.errorLogLines().empty());
+    EXPECT_EQ(host.errorLogLines().back().substr(19), message);
+}
+
 // The check quotes the door's own message: the door, run on the same host,
 // logs just that.
 TEST(InstallCheck, AMissingHostFileIsNamedByTheDoorsOwnMessage) {
@@ -166,15 +182,19 @@ TEST(InstallCheck, AMissingHostFileIsNamedByTheDoorsOwnMessage) {
         SCOPED_TRACE(dropFile ? "drop file" : "node file");
         TestHost host;
         std::filesystem::remove(dropFile ? host.paths().dropFile : host.paths().nodeFile);
-        const RunResult check = runOstlinHost({"check", host.root()});
-        const std::vector<std::string> problems = problemLines(check.output);
-        ASSERT_EQ(problems.size(), 1u) << check.output;
-        const std::size_t quote = problems[0].find("the door ends with \"");
-        ASSERT_NE(quote, std::string::npos) << problems[0];
-        const std::string message = problems[0].substr(quote + 20, problems[0].size() - quote - 21);
-        EXPECT_EQ(runOstlin(host.commandLine(), host.paths().courtDir).exitStatus, 0);
-        ASSERT_FALSE(host.errorLogLines().empty());
-        EXPECT_EQ(host.errorLogLines().back().substr(19), message);
+        expectTheDoorLogsWhatTheCheckQuotes(host, "the door ends with");
+    }
+}
+
+// A record the door cannot read, past the end or below the first: the
+// check quotes the error the door, run on the same host, logs.
+TEST(InstallCheck, ARecordTheDoorCannotReadIsNamedByTheDoorsOwnError) {
+    for (const std::string index : {"6", "-1"}) {
+        SCOPED_TRACE("drop-file index " + index);
+        TestHost host;
+        const std::string drop = readFile(host.paths().dropFile);
+        host.writeDropFile(index + drop.substr(drop.find('\r')));
+        expectTheDoorLogsWhatTheCheckQuotes(host, "the door stops with");
     }
 }
 

@@ -1,6 +1,9 @@
 #!/usr/bin/env bash
 # A built Debian package passes lintian with no error and no warning, and
-# its control fields name the architecture and the libraries it runs on.
+# its control fields name the architecture and the libraries it runs on. A
+# 32-bit package's programs call the 64-bit forms of the file and time
+# functions (readdir64, not readdir), so they list a directory of any file
+# system and keep time past 2038.
 #   package_test.sh PACKAGE.deb ARCH
 set -euo pipefail
 deb=$1
@@ -16,3 +19,16 @@ for library in libc6 libncursesw6 libtelnet2 libstdc++6; do
     [[ ", $depends" == *", $library"[\ ,]* || ", $depends" == *", $library" ]] || fail "Depends lacks $library: $depends"
 done
 echo "$deb: lintian clean, $arch, Depends: $depends"
+if [ "$(dpkg-architecture -a "$arch" -qDEB_HOST_ARCH_BITS 2>/dev/null)" = 32 ]; then
+    unpacked=$(mktemp -d)
+    trap 'rm -rf "$unpacked"' EXIT
+    dpkg-deb -x "$deb" "$unpacked"
+    for program in ostlin ostlin-host; do
+        imports=$(readelf -W --dyn-syms "$unpacked/usr/bin/$program" | awk '$7 == "UND" { sub(/@.*/, "", $8); print $8 }')
+        for pair in readdir:readdir64 open:open64 clock_gettime:__clock_gettime64 localtime_r:__localtime64_r; do
+            grep -qx "${pair%%:*}" <<<"$imports" && fail "$program calls ${pair%%:*}, not ${pair#*:}"
+            grep -qx "${pair#*:}" <<<"$imports" || fail "$program does not call ${pair#*:}"
+        done
+    done
+    echo "$deb: 32-bit programs call readdir64, open64, __clock_gettime64 and __localtime64_r"
+fi

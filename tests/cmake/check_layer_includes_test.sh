@@ -23,6 +23,8 @@ cases=(
     'session/planted.cpp|#include "term/colour_text.h"|ostlin_session|src/session/planted.cpp:2: error: session may not include term (session includes only platform and session)'
     'platform/planted.cpp|#include <court/court_entry.h>|ostlin_platform|src/platform/planted.cpp:2: error: platform may not include court (platform includes only platform)'
     'door/planted.cpp|#include "../door/startup.h"|ostlin_door|src/door/planted.cpp:2: error: no include goes through ../ (name the header from its layer: "door/startup.h")'
+    'door/planted.cpp|#include "door/../court/court_menu.h"|ostlin_door|src/door/planted.cpp:2: error: door may not include court (door includes only platform, session, term and door): #include "door/../court/court_menu.h"'
+    'door/planted.cpp|#include <door/../door/startup.h>|ostlin_door|src/door/planted.cpp:2: error: no include goes through ../ (name the header from its layer: "door/startup.h")'
     'court/planted.cpp|#include "../../tests/support/temp_dir.h"|ostlin_court|src/court/planted.cpp:2: error: court may not include a folder outside src'
     'court/planted.cpp|#include "watch/console_server.h"|ostlin_court|src/court/planted.cpp:2: error: court may not include watch (court includes only platform, session, term, door and court)'
     'watch/planted.cpp|#include "session/session.h"|ostlin_watch|src/watch/planted.cpp:2: error: watch may not include session (watch includes only platform and watch)'

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "app/sample_host.h"
 #include "session/basic_text.h"
 #include "support/simulated_platform.h"
 #include "support/host_fixture.h"
@@ -173,6 +174,40 @@ TEST(DropFile, ShortDropFileLeavesNoPreparedFile) {
     }
     EXPECT_EQ(test::readFile(run.dropPath()), dropText(lines));
     EXPECT_FALSE(test::pathExists(run.preparedPath()));
+}
+
+// The sample host writes its drop file by the same list the door reads it
+// by: every value it was given comes back.
+TEST(DropFile, TheSampleHostsDropFileReadsBackToItsValues) {
+    SampleHostOptions remote;
+    remote.playerIndex = 3;
+    remote.port = 2;
+    remote.minutes = 7;
+    remote.ansi = false;
+    remote.fairy = false;
+    remote.baud = 115200;
+    remote.fossil = true;
+    SampleHostOptions local;
+    local.playerIndex = 2;  // "Pip   ": the name's blanks are not written
+    local.fairy = true;
+    for (const SampleHostOptions& o : {remote, local}) {
+        NodeRun run;
+        run.host.writeDropFile(sampleDropFile(o));
+        ASSERT_EQ(run.ended([&] { readDropFile(run.s); }), "");
+        const DoorContext& c = run.s.ctx;
+        const PlayerRecord player = samplePlayers().at(static_cast<std::size_t>(o.playerIndex)).record;
+        EXPECT_EQ(c.playerRecordNumber, o.playerIndex + 1);
+        EXPECT_EQ(c.ansi, o.ansi);
+        EXPECT_FALSE(c.rip);
+        EXPECT_EQ(c.fairy, *o.fairy);
+        EXPECT_EQ(c.minutesLeft, o.minutes);
+        EXPECT_EQ(c.dropPlayerName, fitField(rtrim(player.name), 30));
+        EXPECT_EQ(c.commPort, o.port);
+        EXPECT_EQ(c.baud, o.baud);
+        EXPECT_EQ(c.lockedBaud, 0);
+        EXPECT_EQ(c.fossil, o.fossil);
+        EXPECT_EQ(test::readFile(run.dropPath()).find(rtrim(player.name) + " \r\n"), std::string::npos);
+    }
 }
 
 TEST(NodeFile, LastUpperCasePortLineSetsTheInterruptLine) {

@@ -8,6 +8,7 @@
 
 #include "app/sample_host.h"
 #include "platform/dos_files.h"
+#include "support/temp_dir.h"
 
 namespace ostlin {
 namespace {
@@ -132,6 +133,33 @@ TEST(PlayerRecordLayout, RecordCountIsTheQuotientRoundedHalfToEven) {
         {354, 2} /* 1.5 */, {353, 1},          {590, 2} /* 2.5 */, {591, 3},
     };
     for (const auto& [length, records] : cases) EXPECT_EQ(playerRecordCount(length), records) << length << " bytes";
+}
+
+// A file of the sample players and a part of a record more than half one:
+// each number reads its own player, the part counts, and nothing lies past.
+TEST(PlayerRecordFile, RecordNIsTheNthPlayerAndNoneLiesPastTheCount) {
+    test::TempDir dir;
+    const std::vector<SamplePlayer> players = samplePlayers();
+    std::string bytes;
+    for (const SamplePlayer& p : players) bytes += encodePlayer(p.record);
+    bytes += encodePlayer(players[0].record).substr(0, kPlayerRecordLength / 2 + 1);
+    test::writeFile(dir / "PLAYER.DAT", bytes);
+    DosFile file;
+    file.openRegular(DosFileSystem(dir.path()), "PLAYER.DAT", DosFile::kBinaryRead,
+                     static_cast<int>(kPlayerRecordLength));
+    for (std::size_t n = 1; n <= players.size(); ++n) {
+        EXPECT_EQ(readPlayerRecord(file, static_cast<int>(n)), players[n - 1].record) << "record " << n;
+    }
+    const int part = static_cast<int>(players.size()) + 1;
+    ASSERT_TRUE(readPlayerRecord(file, part).has_value()) << "a part of more than half a record counts";
+    EXPECT_EQ(readPlayerRecord(file, part)->name, players[0].record.name);
+    EXPECT_FALSE(readPlayerRecord(file, part + 1).has_value());
+    try {
+        readPlayerRecord(file, 0);
+        FAIL() << "record 0 read";
+    } catch (const DosError& e) {
+        EXPECT_EQ(e.number(), 63);
+    }
 }
 
 }  // namespace

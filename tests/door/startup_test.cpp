@@ -105,6 +105,20 @@ TEST(Startup, SwitchesAreReadOutsideTheModulePath) {
     EXPECT_TRUE(noPath.statsStatusLine);
 }
 
+// The line a host is given for a module directory and a node reads back to
+// them, with no other switch.
+TEST(Startup, TheCommandLineForADirectoryAndNodeReadsBackToThem) {
+    for (const auto& [dir, node] : {std::pair{"/srv/bbs/court", 1}, std::pair{"/srv/bbs/Nodes/court", 12},
+                                    std::pair{"/mnt/DB/HS7/court", 99}, std::pair{"C:\\COURT", 0}}) {
+        const std::string line = commandLineFor(dir, node);
+        const CommandLineSwitches sw = parseCommandLine(line);
+        EXPECT_EQ(sw.moduleDir, upper(dir)) << line;
+        EXPECT_EQ(sw.node, node) << line;
+        EXPECT_EQ(sw.handshake, 0) << line;
+        EXPECT_FALSE(sw.statsStatusLine || sw.fixedCrtPort) << line;
+    }
+}
+
 TEST(Startup, LowerCaseSwitchesAndPathWork) {
     TestHost host;
     SimPlatform platform;
@@ -197,7 +211,7 @@ TEST(Startup, RecordIndexPastTheEndIsProgramError5) {
 TEST(Startup, FinishedStartLoadsThePlayerAndNamesIt) {
     SampleHostOptions options;
     options.playerIndex = 1;  // "`#Lady Wren"
-    options.terminal = 0;     // no ANSI: the colour codes are removed
+    options.ansi = false;     // no ANSI: the colour codes are removed
     TestHost host(options);
     SimPlatform platform;
     Session s = test::makeSession(platform, host);

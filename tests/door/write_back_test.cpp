@@ -6,6 +6,8 @@
 
 #include <unistd.h>
 
+#include <cstdio>
+
 #include "session/basic_text.h"
 #include "support/court_fixture.h"
 #include "support/door_caller.h"
@@ -138,6 +140,45 @@ TEST(WriteBack, EachFailingStepOfTheQuitLeavesTheFilesAllOldOrAllNew) {
             EXPECT_NE(log.back().find(c.logged), std::string::npos) << log.back();
         }
     }
+}
+
+// Another node renames the host files in other letters while the session
+// plays: the quit's writes land in the renamed files, and no second file
+// whose name differs only in letter case is made beside them.
+TEST(WriteBack, FilesRenamedInOtherLettersMidSessionTakeTheQuitsWrites) {
+    QuitHost q;
+    const std::string lord = q.host.paths().lordDir + "/";
+    const std::string court = q.host.paths().courtDir + "/";
+    writeFile(court + "OSTLIN.LOG", "");
+    const HostFiles before = filesOf(q.host);
+    const struct {
+        std::string from, to;
+    } renames[] = {
+        {lord + "PLAYER.DAT", lord + "player.dat"},
+        {lord + "INFO.1", lord + "info.1"},
+        {court + "OSTLIN.DAT", court + "ostlin.dat"},
+        {court + "OSTLIN.LOG", court + "ostlin.log"},
+    };
+    {
+        std::vector<std::string> environment;
+        if (!q.host.paths().driveSetting.empty()) environment.push_back(q.host.paths().driveSetting);
+        DoorCaller caller(q.host.paths().courtDir, q.host.commandLine(), environment);
+        ASSERT_TRUE(caller.answerProbe());
+        for (const char* key : {"e", "M", "E", "G", "b"}) ASSERT_TRUE(caller.answer(kWish, key)) << key;
+        ASSERT_TRUE(caller.expect("Press a key ..."));
+        for (const auto& r : renames) ASSERT_EQ(std::rename(r.from.c_str(), r.to.c_str()), 0) << r.from;
+        caller.send(" ");
+        for (int i = 0; i < 3; ++i) ASSERT_TRUE(caller.answer(kWish, "Q")) << i;
+        ASSERT_TRUE(caller.expect("Returning to LORD..."));
+        ASSERT_TRUE(caller.exitedCleanly());
+    }
+    for (const auto& r : renames) EXPECT_FALSE(pathExists(r.from)) << "a twin of " << r.to;
+    EXPECT_FALSE(pathExists(lord + "INFO$$$$.1"));
+    EXPECT_NE(readFile(lord + "player.dat"), before.player);
+    EXPECT_NE(readFile(lord + "info.1"), before.drop);
+    EXPECT_NE(readFile(court + "ostlin.dat"), before.day);
+    const std::string log = readFile(court + "ostlin.log");
+    EXPECT_NE(log.find("quit"), std::string::npos) << log;
 }
 
 }  // namespace

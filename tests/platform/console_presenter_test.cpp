@@ -54,8 +54,12 @@ TEST(ConsoleGlyphs, CodePageTableIsComplete) {
     for (int b = 1; b < 256; ++b) EXPECT_NE(cp437Glyph(static_cast<std::uint8_t>(b)), U'\0') << b;
 }
 
-// The child started by the test below: draws the scene on the terminal it
-// runs in, then waits for one key and writes it to the marker file.
+// What the scene's child writes on row 2 when it is sent "r".
+constexpr const char* kRowTwoChange = "\x1b[2;1Hrow two";
+
+// The child started by the tests below: draws the scene on the terminal it
+// runs in, then waits for one key and writes it to the marker file. An "r"
+// first changes the start of row 2 and waits for the next key.
 int drawSceneUntilAKey() {
     const char* marker = std::getenv(kMarkerVariable);
     if (marker == nullptr) return 2;
@@ -65,7 +69,15 @@ int drawSceneUntilAKey() {
     platform.waitForInput(std::chrono::milliseconds(0));
     writeFile(marker, "presented");
     platform.pause(30);
-    writeFile(marker, "key:" + platform.console().readKey());
+    std::string key = platform.console().readKey();
+    if (key == "r") {
+        localWrite(s, kRowTwoChange);
+        platform.waitForInput(std::chrono::milliseconds(0));
+        writeFile(marker, "changed");
+        platform.pause(30);
+        key = platform.console().readKey();
+    }
+    writeFile(marker, "key:" + key);
     return 0;
 }
 
@@ -155,6 +167,33 @@ TEST(ConsolePresenter, On24RowsTheStatusLineKeepsTheLastRow) {
     TmuxScene scene(80, 24, "tmux-256color");
     ASSERT_EQ(readFile(scene.marker()), "presented");
     expectCroppedTo24(scene.rowsOnceShown("TimeLeft: 42"));
+}
+
+// The notice stays only until a cell beneath it changes; then the whole
+// top row shows the screen again, not the notice's end behind a short text.
+TEST(ConsolePresenter, On24RowsTheNoticeGoesWhenACellBeneathItChanges) {
+    if (!haveTmux()) GTEST_SKIP() << "tmux is not installed";
+    TmuxScene scene(80, 24, "tmux-256color");
+    ASSERT_EQ(readFile(scene.marker()), "presented");
+    ASSERT_EQ(scene.rowsOnceShown("TimeLeft: 42").at(0).rfind("Console 80x24", 0), 0u);
+    scene.tmux("send-keys -t 0 r");
+    // A key that beats the child into its pause is read when the pause ends.
+    for (int i = 0; i < 800 && readFile(scene.marker()) == "presented"; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    ASSERT_EQ(readFile(scene.marker()), "changed");
+    const std::vector<std::string> rows = scene.rowsOnceShown("row two");
+    SimPlatform expected;
+    Session s(expected);
+    drawScene(s);
+    localWrite(s, kRowTwoChange);
+    ASSERT_EQ(rows.size(), 24u);
+    EXPECT_EQ(rows[0], shownRow(expected.video(), 2));
+    scene.tmux("send-keys -t 0 q");
+    for (int i = 0; i < 200 && readFile(scene.marker()) != "key:q"; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    EXPECT_EQ(readFile(scene.marker()), "key:q");
 }
 
 TEST(ConsolePresenter, AResizeIsDrawnAgainAtOnce) {

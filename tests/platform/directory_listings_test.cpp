@@ -1,5 +1,5 @@
-// The kept directory listings: when a lookup reads the directory, and that
-// the session's own changes never stand in for a listing not yet read.
+// The kept matches of case-blind lookups: when a lookup reads the directory,
+// and that the session's own changes stand for what is on disk.
 #include "platform/directory_listings.h"
 
 #include <gtest/gtest.h>
@@ -14,7 +14,7 @@ using Answer = DirectoryListings::Answer;
 using test::TempDir;
 using test::writeFile;
 
-TEST(DirectoryListings, ReadsADirectoryOnceAndAgainOnlyForAMissOrWhenAsked) {
+TEST(DirectoryListings, ReadsADirectoryOnceForEachNameAndAgainOnlyForAMissOrWhenAsked) {
     TempDir dir;
     writeFile(dir / "Info.1", "");
     DirectoryListings listings;
@@ -26,8 +26,13 @@ TEST(DirectoryListings, ReadsADirectoryOnceAndAgainOnlyForAMissOrWhenAsked) {
         Answer how;
     } steps[] = {
         {"INFO.1", false, "Info.1", Answer::ReadNow},
-        {"info.1", false, "Info.1", Answer::Remembered},
-        {"Info.1", true, "Info.1", Answer::ReadNow},
+        {"INFO.1", false, "Info.1", Answer::Remembered},
+        {"INFO.1", true, "Info.1", Answer::ReadNow},
+        // The same name in other letters is a lookup of its own: the
+        // directory may hold an exact match for it.
+        {"info.1", false, "Info.1", Answer::ReadNow},
+        // A miss is not kept: the file may be made meanwhile.
+        {"NODE1.DAT", false, "NODE1.DAT", Answer::ReadNow},
         {"NODE1.DAT", false, "NODE1.DAT", Answer::ReadNow},
     };
     for (const auto& step : steps) {
@@ -38,27 +43,28 @@ TEST(DirectoryListings, ReadsADirectoryOnceAndAgainOnlyForAMissOrWhenAsked) {
     EXPECT_EQ(answer, Answer::Unreadable);
 }
 
-TEST(DirectoryListings, TheSessionsOwnChangesKeepAReadListingAsTheDiskIs) {
+TEST(DirectoryListings, TheSessionsOwnChangesStandForTheDisk) {
     TempDir dir;
     writeFile(dir / "talk.dat", "");
     writeFile(dir / "TALK.DAT", "");
     DirectoryListings listings;
     Answer answer{};
-    // Not read yet: a name added is no listing of its own, so the disk is
-    // asked, and it holds the exact name.
+    // A name made stands for itself; another spelling asks the disk, which
+    // holds an exact match for it.
     listings.add(dir.path(), "TALK.DAT");
+    EXPECT_EQ(listings.match(dir.path(), "TALK.DAT", false, answer), "TALK.DAT");
+    EXPECT_EQ(answer, Answer::Remembered);
     EXPECT_EQ(listings.match(dir.path(), "talk.dat", false, answer), "talk.dat");
+    EXPECT_EQ(answer, Answer::ReadNow);
+
+    // A removed entry stands for nothing, under any name that matched it.
+    ASSERT_EQ(::unlink((dir / "talk.dat").c_str()), 0);
+    listings.drop(dir.path(), "talk.dat");
+    EXPECT_EQ(listings.match(dir.path(), "talk.dat", false, answer), "TALK.DAT");
     EXPECT_EQ(answer, Answer::ReadNow);
     ASSERT_EQ(::unlink((dir / "TALK.DAT").c_str()), 0);
     listings.drop(dir.path(), "TALK.DAT");
-
-    writeFile(dir / "TALK.TMP", "");
-    listings.add(dir.path(), "TALK.TMP");
-    EXPECT_EQ(listings.match(dir.path(), "talk.tmp", false, answer), "TALK.TMP");
-    EXPECT_EQ(answer, Answer::Remembered);
-
-    listings.drop(dir.path(), "talk.dat");
-    EXPECT_EQ(listings.match(dir.path(), "TALK.DAT", false, answer), "talk.dat");
+    EXPECT_EQ(listings.match(dir.path(), "talk.dat", false, answer), "talk.dat");
     EXPECT_EQ(answer, Answer::ReadNow);
 }
 

@@ -405,6 +405,58 @@ TEST(DosFileSystem, FilesTheSessionMakesAndRenamesAreFoundByTheirNewNames) {
     EXPECT_EQ(errorOf([&] { board.open(fs, "TALK.DAT", DosFile::kTextRead); }), 53);
 }
 
+// Another node renames a file the session has matched in other letters: an
+// open that may create, and a rename onto it, find the file as it is named
+// now, and never make a second one whose name differs only in letter case.
+TEST(DosFileSystem, WritesFindAFileAnotherNodeRenamedInOtherLetters) {
+    const struct {
+        const char* what;
+        std::function<void(DosFileSystem&)> write;
+    } writes[] = {
+        {"append",
+         [](DosFileSystem& fs) {
+             DosFile f;
+             f.open(fs, "OSTLIN.LOG", DosFile::kTextAppend);
+             f.writeLine("new");
+         }},
+        {"write",
+         [](DosFileSystem& fs) {
+             DosFile f;
+             f.open(fs, "OSTLIN.LOG", DosFile::kTextWrite);
+             f.writeLine("new");
+         }},
+        {"records",
+         [](DosFileSystem& fs) {
+             DosFile f;
+             f.open(fs, "OSTLIN.LOG", DosFile::kRecords, 5);
+             f.writeRecord(1, "new\r\n");
+         }},
+        {"rename onto it",
+         [](DosFileSystem& fs) {
+             {
+                 DosFile f;
+                 f.open(fs, "NEW.TMP", DosFile::kTextWrite);
+                 f.writeLine("new");
+             }
+             fs.rename("NEW.TMP", "OSTLIN.LOG");
+         }},
+    };
+    const std::pair<const char*, const char*> renamings[] = {{"ostlin.log", "OSTLIN.LOG"}, {"OSTLIN.LOG", "Ostlin.Log"}};
+    for (const auto& w : writes) {
+        for (const auto& [before, after] : renamings) {
+            SCOPED_TRACE(std::string(w.what) + ": " + before + " -> " + after);
+            TempDir dir;
+            writeFile(dir / before, "old\r\n");
+            DosFileSystem fs(dir.path());
+            ASSERT_TRUE(fs.findFirst("OSTLIN.LOG"));
+            ASSERT_EQ(::rename((dir / before).c_str(), (dir / after).c_str()), 0);
+            w.write(fs);
+            EXPECT_FALSE(test::pathExists(dir / before));
+            EXPECT_NE(readFile(dir / after).find("new\r\n"), std::string::npos);
+        }
+    }
+}
+
 TEST(DosErrorFromErrno, MapsTheUsualFailures) {
     const std::pair<int, int> cases[] = {
         {ENOENT, 53}, {EACCES, 70}, {EPERM, 70}, {EWOULDBLOCK, 70}, {EROFS, 70}, {EISDIR, 75},

@@ -97,6 +97,9 @@ TEST(ConsoleProtocol, FactsRoundTripWithTabsAndControlsKeptOut) {
     const auto escaped = decodeFacts("/d\t1\t\x1b[2JEvil\t5\ts\te");
     ASSERT_TRUE(escaped.has_value());
     EXPECT_EQ(escaped->playerName, "?[2JEvil") << "no control byte reaches the sysop's terminal";
+    const auto deleted = decodeFacts("/d\t1\tEvil\x7f\x80\t5\ts\te");
+    ASSERT_TRUE(deleted.has_value());
+    EXPECT_EQ(deleted->playerName, "Evil?\x80") << "DEL is a control byte; a CP437 letter is not";
     EXPECT_FALSE(decodeFacts("1\t2\t3").has_value());
     EXPECT_FALSE(decodeFacts("/d\tx\tn\t1\ts\te").has_value());
 }

@@ -3,6 +3,7 @@
 // the drop and node file lines, the player's record, the command line's
 // switches), each problem named in one line, and the command line a host
 // uses for a node.
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
@@ -153,20 +154,40 @@ std::optional<std::vector<std::string>> textLines(const DosFileSystem& fs, const
     }
 }
 
+// A local session opens no line, so a caller's line named for one is never
+// opened.
+void checkLocalPort(Report& r, const std::string& dropFile) {
+    for (const int set : serialPortsSet()) {
+        const std::string name = serialEndpointSettingName(set);
+        r.problem(dropFile + " says port 0, a local session, but " + name + "=" +
+                  inQuotes(sysopText(std::getenv(name.c_str()))) +
+                  " names a caller's line: the door never opens it, so that caller sees nothing until the "
+                  "time-out (LORD writes the port into the drop file; give this node's caller COM" +
+                  std::to_string(set) + ")");
+    }
+}
+
+// A serial device named for the caller's line (`shown` is its setting):
+// there, a character device, readable and writable.
+void checkSerialDevice(Report& r, const std::string& shown, const std::string& path) {
+    const PathAccess device = pathAccess(path);
+    if (!device.exists) {
+        r.problem(shown + ": there is no " + path + ", so the door cannot open the caller's line");
+    } else if (device.notRegular != "a character device") {
+        r.problem(shown + ": " + path + " is " + (device.notRegular.empty() ? "a regular file" : device.notRegular) +
+                  ", not a serial device");
+    } else if (!device.readable || !device.writable) {
+        r.problem(shown + ": " + path + " is not readable and writable by this user");
+    }
+}
+
 // Where the drop file's COM port leads, read from OSTLIN_COM<port> as the
 // door reads it: a setting it would refuse (the stall limit's too), a serial
 // device that is not there, or a caller's line named for a local session is
 // a problem.
 void checkPort(Report& r, const std::string& dropFile, int port) {
     if (port == 0) {
-        for (const int set : serialPortsSet()) {
-            const std::string name = serialEndpointSettingName(set);
-            r.problem(dropFile + " says port 0, a local session, but " + name + "=" +
-                      inQuotes(sysopText(std::getenv(name.c_str()))) +
-                      " names a caller's line: the door never opens it, so that caller sees nothing until the "
-                      "time-out (LORD writes the port into the drop file; give this node's caller COM" +
-                      std::to_string(set) + ")");
-        }
+        checkLocalPort(r, dropFile);
         return;
     }
     const std::string name = serialEndpointSettingName(port);
@@ -185,21 +206,69 @@ void checkPort(Report& r, const std::string& dropFile, int port) {
         r.problem(std::string(kStallSetting) + "=" + inQuotes(sysopText(stallSetting)) + " is not a whole number of seconds "
                   "from 1 to " + std::to_string(kMaxStallSeconds) + ": the door ends as it opens the caller's line");
     }
-    if (endpoint->kind != SerialEndpoint::Kind::Device) return;
-    const PathAccess device = pathAccess(endpoint->path);
-    if (!device.exists) {
-        r.problem(shown + ": there is no " + endpoint->path + ", so the door cannot open the caller's line");
-    } else if (device.notRegular != "a character device") {
-        r.problem(shown + ": " + endpoint->path + " is " +
-                  (device.notRegular.empty() ? "a regular file" : device.notRegular) + ", not a serial device");
-    } else if (!device.readable || !device.writable) {
-        r.problem(shown + ": " + endpoint->path + " is not readable and writable by this user");
-    }
+    if (endpoint->kind == SerialEndpoint::Kind::Device) checkSerialDevice(r, shown, endpoint->path);
 }
 
 std::int64_t playerRecords(const std::string& playerFile) {
     const DosFileSystem fs("/");
     return playerRecordCount(fs.fileLength(playerFile));
+}
+
+// The drop file's lines read into a context by the door's own rules; none,
+// after naming the problem, when the door would stop on them.
+std::optional<DoorContext> dropFileValues(Report& r, const DosFileSystem& fs, const std::string& name,
+                                          const std::string& path) {
+    const std::optional<std::vector<std::string>> lines = textLines(fs, path, kDropFileLines);
+    if (!lines) {
+        r.problem("cannot read " + path);
+        return std::nullopt;
+    }
+    if (lines->size() < static_cast<std::size_t>(kDropFileLines)) {
+        r.problem(name + " has " + std::to_string(lines->size()) + " lines; the door reads " +
+                  std::to_string(kDropFileLines) + doorStops(62));
+        return std::nullopt;
+    }
+    DoorContext ctx;
+    for (int number = 1; number <= kDropFileLines; ++number) {
+        const std::string& line = (*lines)[static_cast<std::size_t>(number - 1)];
+        try {
+            applyDropLine(ctx, number, line);
+        } catch (const DosError&) {
+            r.problem(name + " line " + std::to_string(number) + " " + inQuotes(sysopText(line)) +
+                      " does not fit its field" + doorStops(6));
+            return std::nullopt;
+        }
+    }
+    return ctx;
+}
+
+// The record the drop file names, read as the door reads it, and its name
+// against the drop file's.
+void checkPlayerRecord(Report& r, const DosFileSystem& fs, const std::string& dropFile, const DoorContext& ctx,
+                       const std::string& playerFile) {
+    const std::string record = "record " + std::to_string(ctx.playerRecordNumber);
+    DosFile players;
+    try {
+        players.openRegular(fs, playerFile, DosFile::kBinaryRead, static_cast<int>(kPlayerRecordLength));
+    } catch (const DosError& e) {
+        r.problem("cannot read " + record + " of " + playerFile + ": " + dosErrorText(e));
+        return;
+    }
+    try {
+        const std::optional<PlayerRecord> p = readPlayerRecord(players, ctx.playerRecordNumber);
+        if (!p) {
+            r.problem(dropFile + " names " + record + ", but PLAYER.DAT holds " +
+                      std::to_string(playerRecordCount(players.length())) + doorStops(5));
+        } else if (upper(rtrim(ctx.dropPlayerName)) != upper(rtrim(p->name))) {
+            r.problem(dropFile + " names player " + inQuotes(sysopText(rtrim(ctx.dropPlayerName))) + ", but " +
+                      record + " of PLAYER.DAT is " + inQuotes(sysopText(rtrim(p->name))) +
+                      doorEnds(kPlayerFileCorrupt));
+        }
+    } catch (const DosError& e) {
+        // A record number below 1 is one the door cannot ask for at all.
+        r.problem(dropFile + " names " + record + ", which the door cannot read from PLAYER.DAT" +
+                  doorStops(e.number()));
+    }
 }
 
 // `hostField` is line 1 of ZIVIRU.DAT as the door keeps it, which its
@@ -216,53 +285,13 @@ void checkDropFile(Report& r, const DosFileSystem& fs, const std::string& hostFi
     if (!pathAccess(lordDir).writable) {
         r.problem(lordDir + " is not writable by this user: the door cannot rewrite " + name + " at the exit");
     }
-    const std::optional<std::vector<std::string>> lines = textLines(fs, path, kDropFileLines);
-    if (!lines) {
-        r.problem("cannot read " + path);
-        return;
-    }
-    if (lines->size() < static_cast<std::size_t>(kDropFileLines)) {
-        r.problem(name + " has " + std::to_string(lines->size()) + " lines; the door reads " +
-                  std::to_string(kDropFileLines) + doorStops(62));
-        return;
-    }
-    DoorContext ctx;
-    for (int number = 1; number <= kDropFileLines; ++number) {
-        try {
-            applyDropLine(ctx, number, (*lines)[static_cast<std::size_t>(number - 1)]);
-        } catch (const DosError&) {
-            r.problem(name + " line " + std::to_string(number) + " " +
-                      inQuotes(sysopText((*lines)[static_cast<std::size_t>(number - 1)])) + " does not fit its field" +
-                      doorStops(6));
-            return;
-        }
-    }
-    r.info(name, "record " + std::to_string(ctx.playerRecordNumber) + ", player " +
-                     inQuotes(sysopText(rtrim(ctx.dropPlayerName))) + ", " + std::to_string(ctx.minutesLeft) +
-                     " minutes, " + (ctx.commPort == 0 ? std::string("local") : "COM" + std::to_string(ctx.commPort)));
-    checkPort(r, name, ctx.commPort);
-    if (playerFile.empty()) return;
-    const std::int64_t records = playerRecords(playerFile);
-    if (ctx.playerRecordNumber < 1 || ctx.playerRecordNumber > records) {
-        r.problem(name + " names record " + std::to_string(ctx.playerRecordNumber) + ", but PLAYER.DAT holds " +
-                  std::to_string(records) + doorStops(5));
-        return;
-    }
-    try {
-        DosFile players;
-        players.openRegular(fs, playerFile, DosFile::kBinaryRead, static_cast<int>(kPlayerRecordLength));
-        std::string bytes;
-        players.readRecord(ctx.playerRecordNumber, bytes);
-        const PlayerRecord p = decodePlayer(bytes);
-        if (upper(rtrim(ctx.dropPlayerName)) != upper(rtrim(p.name))) {
-            r.problem(name + " names player " + inQuotes(sysopText(rtrim(ctx.dropPlayerName))) + ", but record " +
-                      std::to_string(ctx.playerRecordNumber) + " of PLAYER.DAT is " +
-                      inQuotes(sysopText(rtrim(p.name))) + doorEnds(kPlayerFileCorrupt));
-        }
-    } catch (const DosError& e) {
-        r.problem("cannot read record " + std::to_string(ctx.playerRecordNumber) + " of " + playerFile +
-                  ": DOS error " + std::to_string(e.number()));
-    }
+    const std::optional<DoorContext> ctx = dropFileValues(r, fs, name, path);
+    if (!ctx) return;
+    r.info(name, "record " + std::to_string(ctx->playerRecordNumber) + ", player " +
+                     inQuotes(sysopText(rtrim(ctx->dropPlayerName))) + ", " + std::to_string(ctx->minutesLeft) +
+                     " minutes, " + (ctx->commPort == 0 ? std::string("local") : "COM" + std::to_string(ctx->commPort)));
+    checkPort(r, name, ctx->commPort);
+    if (!playerFile.empty()) checkPlayerRecord(r, fs, name, *ctx, playerFile);
 }
 
 void checkNodeFile(Report& r, const DosFileSystem& fs, const std::string& hostField, const std::string& lordDir,
@@ -308,36 +337,112 @@ void checkErrorLog(Report& r, const DosFileSystem& fs, const std::string& kitDir
                             " in the error-log directory)");
 }
 
-// The host's command line for the node, read back by the door's own parser:
-// it must give this module directory, this node and no other switch.
+// What the door takes from a command line that does not read back.
+std::string switchesText(const CommandLineSwitches& sw) {
+    std::string read = sw.moduleDir ? "module directory " + inQuotes(*sw.moduleDir) : "no module directory";
+    read += ", node " + std::to_string(sw.node);
+    if (sw.handshake != 0) read += ", /HS" + std::to_string(sw.handshake);
+    if (sw.statsStatusLine) read += ", /DB";
+    if (sw.fixedCrtPort) read += ", /M";
+    return read;
+}
+
+// The host's command line for the node, formed and read back by the door's
+// own command-line code: it must give this module directory, this node and
+// no other switch.
 void checkCommandLine(Report& r, const DosFileSystem& fs, const std::string& moduleDir, int node,
                       const std::string& environment) {
     const auto readsBack = [&](const CommandLineSwitches& sw) {
         return sw.moduleDir && fs.resolve(*sw.moduleDir) == moduleDir && sw.node == node && sw.handshake == 0 &&
                !sw.statsStatusLine && !sw.fixedCrtPort;
     };
-    const std::string plain = "/CP" + moduleDir + " /N" + std::to_string(node);
+    const std::string plain = commandLineFor(moduleDir, node);
     const CommandLineSwitches sw = parseCommandLine(plain);
     if (readsBack(sw)) {
         r.info("command line",
                environment + "ostlin " + plain + "   (node " + std::to_string(node) + "; /N<node> for others)");
         return;
     }
-    std::string read = sw.moduleDir ? "module directory " + inQuotes(*sw.moduleDir) : "no module directory";
-    read += ", node " + std::to_string(sw.node);
-    if (sw.handshake != 0) read += ", /HS" + std::to_string(sw.handshake);
-    if (sw.statsStatusLine) read += ", /DB";
-    if (sw.fixedCrtPort) read += ", /M";
+    // The same directory as a DOS path, quoted for the shell.
     std::string fix;
     std::string backslashed = moduleDir;
-    for (char& c : backslashed) c = c == '/' ? '\\' : c;
-    const std::string other = "/CP" + backslashed + " /N" + std::to_string(node);
+    std::replace(backslashed.begin(), backslashed.end(), '/', '\\');
+    const std::string other = commandLineFor(backslashed, node);
     if (readsBack(parseCommandLine(other))) {
         const std::size_t nodeSwitch = other.rfind(" /N");
         fix = "; with backslashes it reads right: " + environment + "ostlin '" + other.substr(0, nodeSwitch) + "'" +
               other.substr(nodeSwitch);
     }
-    r.problem("the command line " + plain + " is misread: the door takes " + read + fix);
+    r.problem("the command line " + plain + " is misread: the door takes " + switchesText(sw) + fix);
+}
+
+// The module directory itself: a directory, and writable for the court's
+// files. False when it is no directory.
+bool checkModuleDir(Report& r, const std::string& moduleDir) {
+    const PathAccess module = pathAccess(moduleDir);
+    if (!module.directory) {
+        r.problem(moduleDir + " is not a directory");
+        return false;
+    }
+    if (!module.writable) {
+        r.problem(moduleDir +
+                  " is not writable by this user: the court keeps OSTLIN.DAT, TALK.DAT and OSTLIN.LOG there");
+    }
+    return true;
+}
+
+// ZIVIRU.DAT's two lines, as the door reads them; none, after naming the
+// problem, when the door would stop there.
+std::optional<std::vector<std::string>> configLines(Report& r, const DosFileSystem& fs, const std::string& moduleDir) {
+    if (const PathAccess config = pathAccess(fs.resolve(kKitConfigFile)); !config.notRegular.empty()) {
+        r.problem(fs.resolve(kKitConfigFile) + " is " + config.notRegular + ", not a regular file" +
+                  doorEnds(kConfigNotFound));
+        return std::nullopt;
+    }
+    if (!fs.findFirst(kKitConfigFile)) {
+        r.problem("no " + std::string(kKitConfigFile) + " in " + moduleDir + doorEnds(kConfigNotFound));
+        return std::nullopt;
+    }
+    std::optional<std::vector<std::string>> config = textLines(fs, std::string(kKitConfigFile), 2);
+    if (!config) {
+        r.problem(fs.resolve(kKitConfigFile) + " is not readable by this user");
+        return std::nullopt;
+    }
+    if (config->size() < 2) {
+        r.problem(std::string(kKitConfigFile) + " has " + std::to_string(config->size()) + " line(s); the door reads two and stops with " +
+                  inQuotes(programErrorMessage(62)));
+        return std::nullopt;
+    }
+    return config;
+}
+
+// The host's files in the LORD directory: PLAYER.DAT, the node's drop file
+// and its node data file. `hostLine` is ZIVIRU.DAT's line 1.
+void checkLordFiles(Report& r, const DosFileSystem& fs, const std::string& lordDir, const std::string& hostLine,
+                    int node) {
+    std::string playerFile;
+    const std::string path = fs.resolve(lordDir + "/" + std::string(kPlayerFile));
+    if (fileUsable(r, path, true, "no " + std::string(kPlayerFile) + " in " + lordDir + doorEnds(kInvalidConfig))) {
+        playerFile = path;
+        r.info(std::string(kPlayerFile), path + ", " + std::to_string(playerRecords(path)) + " record(s)");
+    }
+    const std::string hostField = rtrim(kitDirectoryField(hostLine));
+    checkDropFile(r, fs, hostField, lordDir, playerFile, node);
+    checkNodeFile(r, fs, hostField, lordDir, node);
+}
+
+// The drive mappings the configuration's drive letters need in the door's
+// environment, as "NAME=VALUE " each.
+std::string driveEnvironment(const std::vector<std::string>& config) {
+    std::string environment;
+    for (const std::string& line : config) {
+        const std::string name = driveSetting(trim(kitDirectoryField(line)));
+        if (name.empty()) continue;
+        const char* value = std::getenv(name.c_str());
+        const std::string setting = name + "=" + (value != nullptr ? value : "/") + " ";
+        if (environment.find(setting) == std::string::npos) environment += setting;
+    }
+    return environment;
 }
 
 }  // namespace
@@ -352,63 +457,17 @@ int runCheck(const CommandValues& v) {
     const std::string moduleDir = dirs.empty() ? std::filesystem::absolute(v.dir).lexically_normal().string() : dirs[0];
     std::cout << "Checking the install in " << moduleDir << " for node " << node << "\n";
     const DosFileSystem fs(moduleDir);
-    const PathAccess module = pathAccess(moduleDir);
-    if (!module.directory) {
-        r.problem(moduleDir + " is not a directory");
-        return r.finish();
-    }
-    if (!module.writable) {
-        r.problem(moduleDir +
-                  " is not writable by this user: the court keeps OSTLIN.DAT, TALK.DAT and OSTLIN.LOG there");
-    }
-    if (const PathAccess config = pathAccess(fs.resolve(kKitConfigFile)); !config.notRegular.empty()) {
-        r.problem(fs.resolve(kKitConfigFile) + " is " + config.notRegular + ", not a regular file" +
-                  doorEnds(kConfigNotFound));
-        return r.finish();
-    }
-    if (!fs.findFirst(kKitConfigFile)) {
-        r.problem("no " + std::string(kKitConfigFile) + " in " + moduleDir + doorEnds(kConfigNotFound));
-        return r.finish();
-    }
-    const std::optional<std::vector<std::string>> config = textLines(fs, std::string(kKitConfigFile), 2);
-    if (!config) {
-        r.problem(fs.resolve(kKitConfigFile) + " is not readable by this user");
-        return r.finish();
-    }
-    if (config->size() < 2) {
-        r.problem(std::string(kKitConfigFile) + " has " + std::to_string(config->size()) + " line(s); the door reads two and stops with " +
-                  inQuotes(programErrorMessage(62)));
-        return r.finish();
-    }
+    if (!checkModuleDir(r, moduleDir)) return r.finish();
+    const std::optional<std::vector<std::string>> config = configLines(r, fs, moduleDir);
+    if (!config) return r.finish();
     const std::string lordDir = directoryLine(r, fs, 1, "LORD dir", (*config)[0]);
     const std::string kitDir = directoryLine(r, fs, 2, "error-log dir", (*config)[1]);
-
-    std::string playerFile;
-    if (!lordDir.empty()) {
-        const std::string path = fs.resolve(lordDir + "/" + std::string(kPlayerFile));
-        if (fileUsable(r, path, true, "no " + std::string(kPlayerFile) + " in " + lordDir + doorEnds(kInvalidConfig))) {
-            playerFile = path;
-            r.info(std::string(kPlayerFile), path + ", " + std::to_string(playerRecords(path)) + " record(s)");
-        }
-        const std::string hostField = rtrim(kitDirectoryField((*config)[0]));
-        checkDropFile(r, fs, hostField, lordDir, playerFile, node);
-        checkNodeFile(r, fs, hostField, lordDir, node);
-    }
+    if (!lordDir.empty()) checkLordFiles(r, fs, lordDir, (*config)[0], node);
     checkErrorLog(r, fs, kitDir, moduleDir);
     for (const std::string_view name : {kDayFile, kBoardFile, kSessionLogFile}) {
         if (pathAccess(fs.resolve(name)).exists) fileUsable(r, fs.resolve(name), true, "");
     }
-    // The drive letters of the configuration need their mapping in the
-    // door's environment.
-    std::string environment;
-    for (const std::string& line : {(*config)[0], (*config)[1]}) {
-        const std::string name = driveSetting(trim(kitDirectoryField(line)));
-        if (name.empty()) continue;
-        const char* value = std::getenv(name.c_str());
-        const std::string setting = name + "=" + (value != nullptr ? value : "/") + " ";
-        if (environment.find(setting) == std::string::npos) environment += setting;
-    }
-    checkCommandLine(r, fs, moduleDir, node, environment);
+    checkCommandLine(r, fs, moduleDir, node, driveEnvironment(*config));
     return r.finish();
 }
 

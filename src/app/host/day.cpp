@@ -13,6 +13,7 @@
 #include "door/kit_config.h"
 #include "door/player_codec.h"
 #include "platform/dos_files.h"
+#include "platform/printable.h"
 #include "platform/posix_platform.h"
 #include "session/basic_text.h"
 
@@ -51,16 +52,9 @@ int runDay(const CommandValues& v) {
 
 namespace {
 
-// A name as a session may show it, control bytes as '?': the same player
-// matches however they were shown.
-std::string nameKey(const std::string& name) {
-    std::string key = upper(rtrim(name));
-    for (char& c : key) {
-        const auto b = static_cast<unsigned char>(c);
-        if (b < 0x20 || (b >= 0x7F && b <= 0x9F)) c = '?';
-    }
-    return key;
-}
+// A name as a session's console shows it, control bytes as '?', in upper
+// case: the record's name and the session's match however they were shown.
+std::string nameKey(const std::string& name) { return upper(rtrim(printable(name))); }
 
 struct InPlay {
     int node;
@@ -91,11 +85,11 @@ std::optional<std::map<int, InPlay>> recordsInPlay(const std::string& moduleDir)
         const DosFileSystem fs(*lordDir);
         DosFile players;
         players.openRegular(fs, kPlayerFile, DosFile::kBinaryRead, static_cast<int>(kPlayerRecordLength));
-        const std::int64_t records = playerRecordCount(players.length());
-        std::string bytes;
-        for (int n = 1; n <= records && players.readRecord(n, bytes); ++n) {
-            if (bytes.empty() || bytes[0] == '\0') continue;  // no name: no player
-            const std::string name = decodePlayer(bytes).name;
+        for (int n = 1;; ++n) {
+            const std::optional<PlayerRecord> record = readPlayerRecord(players, n);
+            if (!record) break;
+            const std::string& name = record->name;
+            if (rtrim(name).empty()) continue;  // no name: no player
             for (const LiveSession& session : live) {
                 if (nameKey(name) == nameKey(*session.playerName)) inPlay[n] = {session.node, rtrim(name)};
             }

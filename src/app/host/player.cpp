@@ -40,23 +40,20 @@ int runPlayer(const CommandValues& v) {
         return refuse("no " + path + " in " + *lordDir + ", the LORD directory " + std::string(kKitConfigFile) +
                       " names");
     }
-    std::string bytes;
+    std::optional<PlayerRecord> r;
     try {
         DosFile file;
         file.openRegular(fs, path, DosFile::kBinaryRead, static_cast<int>(kPlayerRecordLength));
-        // Counted as the door counts them: a last partial record of half a
-        // record or more is one.
-        const std::int64_t records = playerRecordCount(file.length());
-        if (number > records || !file.readRecord(number, bytes)) {
-            return refuse(fs.resolve(path) + " holds " + std::to_string(records) + " record(s); no record " +
-                          std::to_string(number));
+        r = readPlayerRecord(file, number);
+        if (!r) {
+            return refuse(fs.resolve(path) + " holds " + std::to_string(playerRecordCount(file.length())) +
+                          " record(s); no record " + std::to_string(number));
         }
     } catch (const DosError& e) {
         return refuse("cannot read " + fs.resolve(path) + ": " + dosErrorText(e));
     }
-    const PlayerRecord r = decodePlayer(bytes);
     std::cout << "Record " << number << " of " << fs.resolve(path) << "\n";
-    for (const auto& [name, value] : fieldsOf(r)) std::printf("  %-14s %s\n", name.c_str(), sysopText(value).c_str());
+    for (const auto& [name, value] : fieldsOf(*r)) std::printf("  %-14s %s\n", name.c_str(), sysopText(value).c_str());
     return 0;
 }
 

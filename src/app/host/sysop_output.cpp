@@ -7,6 +7,7 @@
 #include <iostream>
 
 #include "platform/cp437.h"
+#include "platform/printable.h"
 
 namespace ostlin::host {
 
@@ -37,11 +38,9 @@ std::string dosErrorText(const DosError& e) { return "DOS error " + std::to_stri
 std::string sysopText(std::string_view cp437) {
     const bool utf8 = localeIsUtf8();
     std::string out;
-    for (const char c : cp437) {
+    for (const char c : printable(cp437)) {
         const auto byte = static_cast<std::uint8_t>(c);
-        if (byte < 0x20 || byte == 0x7F) {
-            out += '?';
-        } else if (byte < 0x80) {
+        if (byte < 0x80) {
             out += c;
         } else if (utf8) {
             out += cp437Utf8(byte);

@@ -15,16 +15,12 @@ constexpr char kDetachKey = 0x1d;  // Ctrl-]
 
 const char* kNotAllowed = "refused: only the door's own user and root may attach";
 
-}  // namespace
-
-int runWatch(const CommandValues& v) {
-    const int node = v.number.value_or(0);
-    const std::string& dir = v.dir;
-    // The node's trusted session, wherever another user's socket of the same
-    // name lies; otherwise what the first socket that answered said.
-    ConsoleConnection connection;
+// Connects to the node's trusted session, wherever another user's socket of
+// the same name lies; otherwise the outcome of the first socket that
+// answered, with what it said in `why`.
+ConsoleConnection::Outcome connectToNode(const std::string& dir, int node, ConsoleConnection& connection,
+                                         std::string& why) {
     auto outcome = ConsoleConnection::Outcome::NoSession;
-    std::string why;
     for (const ConsoleSocket& socket : consoleSocketsFor(dir)) {
         if (socket.node != node) continue;
         std::string because;
@@ -36,24 +32,26 @@ int runWatch(const CommandValues& v) {
         }
         if (tried == ConsoleConnection::Outcome::Connected) break;
     }
-    if (outcome == ConsoleConnection::Outcome::NotTrusted) {
-        std::cerr << "ostlin-host: node " << node << ": " << why << "; nothing was sent to it\n";
-        return 1;
-    }
-    if (outcome == ConsoleConnection::Outcome::NotAllowed) {
-        std::cerr << "ostlin-host: node " << node << ": " << kNotAllowed << "\n";
-        return 1;
-    }
-    if (outcome != ConsoleConnection::Outcome::Connected) {
-        std::cerr << "ostlin-host: no session is running on node " << node << " in " << dir
-                  << (why.empty() || outcome == ConsoleConnection::Outcome::NoSession ? "" : ": " + why) << "\n";
-        return 1;
-    }
-    connection.send(FrameType::Hello, encodeHello(HelloPurpose::Watch));
+    return outcome;
+}
 
-    // The first frame says whether the door serves us, before the terminal
-    // is taken over.
-    VideoMemory video;
+// Why nothing could be watched, on stderr; the exit status 1.
+int notConnected(ConsoleConnection::Outcome outcome, const std::string& dir, int node, const std::string& why) {
+    std::cerr << "ostlin-host: ";
+    if (outcome == ConsoleConnection::Outcome::NotTrusted) {
+        std::cerr << "node " << node << ": " << why << "; nothing was sent to it\n";
+    } else if (outcome == ConsoleConnection::Outcome::NotAllowed) {
+        std::cerr << "node " << node << ": " << kNotAllowed << "\n";
+    } else {
+        std::cerr << "no session is running on node " << node << " in " << dir
+                  << (why.empty() || outcome == ConsoleConnection::Outcome::NoSession ? "" : ": " + why) << "\n";
+    }
+    return 1;
+}
+
+// The door's first frame, which says whether it serves us: its screen into
+// `video`. False, after saying why, when it refused or sent none.
+bool firstScreen(ConsoleConnection& connection, VideoMemory& video, int node) {
     std::optional<Frame> first;
     for (int round = 0; round < 50 && !first; ++round) {
         if (!connection.receive(100)) break;
@@ -62,47 +60,78 @@ int runWatch(const CommandValues& v) {
     if (!first || first->type == FrameType::Refused) {
         std::cerr << "ostlin-host: node " << node << ": "
                   << (first ? "refused: " + first->body : std::string("the session did not answer")) << "\n";
-        return 1;
+        return false;
     }
     if (first->type != FrameType::Screen || !decodeScreen(first->body, video)) {
         std::cerr << "ostlin-host: node " << node << ": the session's screen cannot be read\n";
-        return 1;
+        return false;
     }
+    return true;
+}
+
+// Sends the keys typed so far; false once the detach key is typed (with
+// `detached` set) or the door no longer takes them.
+bool sendTypedKeys(Console& console, ConsoleConnection& connection, bool& detached) {
+    while (console.keyWaiting()) {
+        const std::string key = console.readKey();
+        if (key.size() == 1 && key[0] == kDetachKey) {
+            detached = true;
+            return false;
+        }
+        if (!connection.send(FrameType::Key, key)) return false;
+    }
+    return true;
+}
+
+// The frames that have arrived, applied to `video`; false at one that
+// cannot be read.
+bool applyFrames(ConsoleConnection& connection, VideoMemory& video) {
+    while (const auto frame = connection.next()) {
+        const bool readable = frame->type == FrameType::Screen    ? decodeScreen(frame->body, video)
+                              : frame->type == FrameType::Changes ? applyChanges(frame->body, video)
+                                                                  : false;
+        if (!readable) return false;
+    }
+    return true;
+}
+
+// Shows the session on this terminal until the sysop detaches or the
+// session ends; how it ended, for the last line.
+std::string showSession(ConsoleConnection& connection, VideoMemory& video, int node) {
+    const std::string onNode = "node " + std::to_string(node);
+    const auto console = consoleOnTerminal();
+    console->present(video);
+    for (;;) {
+        bool detached = false;
+        if (!sendTypedKeys(*console, connection, detached)) {
+            return detached ? "detached from " + onNode + "; the session goes on"
+                            : "the session on " + onNode + " has ended";
+        }
+        if (!connection.receive(-1, console->pollFd())) return "the session on " + onNode + " has ended";
+        if (!applyFrames(connection, video)) return "the session on " + onNode + " sent what cannot be read";
+        console->present(video);
+    }
+}
+
+}  // namespace
+
+int runWatch(const CommandValues& v) {
+    const int node = v.number.value_or(0);
+    ConsoleConnection connection;
+    std::string why;
+    const auto outcome = connectToNode(v.dir, node, connection, why);
+    if (outcome != ConsoleConnection::Outcome::Connected) return notConnected(outcome, v.dir, node, why);
+    connection.send(FrameType::Hello, encodeHello(HelloPurpose::Watch));
+
+    // The first frame is awaited before the terminal is taken over.
+    VideoMemory video;
+    if (!firstScreen(connection, video, node)) return 1;
     if (!isTerminal()) {
         std::cerr << "ostlin-host: watch shows the console on a terminal; standard input and output are not one\n";
         return 2;
     }
-    std::string ending = "the session on node " + std::to_string(node) + " has ended";
-    {
-        const auto console = consoleOnTerminal();
-        console->present(video);
-        for (;;) {
-            bool open = true;
-            while (console->keyWaiting()) {
-                const std::string key = console->readKey();
-                if (key.size() == 1 && key[0] == kDetachKey) {
-                    open = false;
-                    ending = "detached from node " + std::to_string(node) + "; the session goes on";
-                    break;
-                }
-                if (!connection.send(FrameType::Key, key)) open = false;
-            }
-            if (!open) break;
-            if (!connection.receive(-1, console->pollFd())) break;
-            bool readable = true;
-            while (const auto frame = connection.next()) {
-                readable = frame->type == FrameType::Screen    ? decodeScreen(frame->body, video)
-                           : frame->type == FrameType::Changes ? applyChanges(frame->body, video)
-                                                               : false;
-                if (!readable) break;
-            }
-            if (!readable) {
-                ending = "the session on node " + std::to_string(node) + " sent what cannot be read";
-                break;
-            }
-            console->present(video);
-        }
-    }
+    // The console gives the terminal back before the last line is printed.
+    const std::string ending = showSession(connection, video, node);
     std::cout << "ostlin-host: " << ending << "\n";
     return 0;
 }

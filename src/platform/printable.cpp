@@ -1,0 +1,13 @@
+#include "platform/printable.h"
+
+namespace ostlin {
+
+std::string printable(std::string_view text) {
+    std::string shown(text);
+    for (char& c : shown) {
+        if (static_cast<unsigned char>(c) < 0x20 || c == '\x7f') c = '?';
+    }
+    return shown;
+}
+
+}  // namespace ostlin
