@@ -155,29 +155,28 @@ TEST(SerialDriver, InheritedTcpSocketSpeaksTelnetUnlessTold) {
 // A BBS that negotiated with the client before handing the socket over: the
 // client answers only the door's timing mark, and that answer ends the
 // door's wait. The stand-in holds its answer a moment, and nothing but the
-// opening comes before it; then the open returns well before the second a
-// client that answers nothing costs.
+// opening comes before it; then the open returns before the second that a
+// wait run to its cap always takes.
 TEST(SerialDriver, ASocketNegotiatedBeforeEndsTheWaitAtTheTimingMark) {
     int fds[2];
     tcpPair(fds);
     setCom1("fd:" + std::to_string(fds[0]));
     auto driver = makeSerialDriver();
     std::string opening, beforeAnswer;
-    long long answeredAtMs = 0;
     std::thread client([&] {
         opening = readExactly(fds[1], kDoorOpening.size());
-        beforeAnswer = readAvailable(fds[1], 300);
-        answeredAtMs = monotonicMs();
+        beforeAnswer = readAvailable(fds[1], 100);
         writeAll(fds[1], test::kClientAgreedBefore);
     });
     int irq = 0;
+    const long long openingAtMs = monotonicMs();
     const bool opened = driver->open(1, irq, 8, 0, 38400, 0, false);
-    const long long openedAtMs = monotonicMs();
+    const long long openMs = monotonicMs() - openingAtMs;
     client.join();
     ASSERT_TRUE(opened) << driver->openFailure();
     EXPECT_EQ(opening, kDoorOpening);
     EXPECT_EQ(beforeAnswer, "");
-    EXPECT_LT(openedAtMs - answeredAtMs, 1000);
+    EXPECT_LT(openMs, 1000);
     EXPECT_EQ(driver->callerLine(), (CallerLine{true, ""}));
     driver->send("probe");
     driver->flush();
