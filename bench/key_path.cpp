@@ -48,16 +48,12 @@ double threadCpuSeconds(pthread_t thread) {
     return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
 }
 
-// The caller's line ended: the session ends.
-void endQuietly(Session&) { throw SessionEnded{SaveCode::Discard}; }
-
 // A remote session as start-up leaves it: the console served, COM1 on the
 // inherited TCP socket (telnet on it), typing at a line prompt for ever.
 struct DoorAtLinePrompt {
     explicit DoorAtLinePrompt(int doorFd) : session(makePlatform(), DosFileSystem(moduleDir.path())) {
         Session& s = session;
         bench::openRemoteSession(s, doorFd);
-        s.carrierLostHandler = &endQuietly;
         platform->publishSession(SessionFacts{moduleDir.path(), 1, "Bench", 600, "now", "fd:3"});
     }
     PosixPlatform& makePlatform() {
@@ -74,7 +70,7 @@ struct DoorAtLinePrompt {
                 std::string line;
                 getLine(session, "> ", line);
             }
-        } catch (const SessionEnded&) {
+        } catch (const CarrierLost&) {
         }
     }
     test::TempDir moduleDir;

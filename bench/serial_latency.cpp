@@ -40,9 +40,6 @@ std::string scratchDirectory() {
     return dir.string();
 }
 
-// The caller's line gone: the session ends without the host's files.
-void endQuietly(Session&) { throw SessionEnded{SaveCode::WriteBack}; }
-
 // A remote session on the real platform, its line on the door's socket,
 // opened as start-up opens it (an inherited TCP socket speaks telnet).
 struct RemoteSession {
@@ -51,7 +48,6 @@ struct RemoteSession {
           platform(std::make_unique<HeadlessConsole>(), makeSerialDriver()),
           s(platform, DosFileSystem(dir)) {
         bench::openRemoteSession(s, doorFd);
-        s.carrierLostHandler = &endQuietly;
     }
     ~RemoteSession() { std::filesystem::remove_all(dir); }
     std::string dir;
@@ -90,7 +86,7 @@ void BM_KeyToEcho(benchmark::State& state) {
                     std::string line;
                     getLine(session.s, "> ", line);
                 }
-            } catch (const SessionEnded&) {
+            } catch (const CarrierLost&) {
             }
         });
         std::string seen;

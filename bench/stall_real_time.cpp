@@ -19,22 +19,18 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <utility>
 
 #include "support/ansi_probe.h"
 #include "support/caller_line.h"
 #include "support/host_fixture.h"
+#include "support/key_wait.h"
 #include "support/run_binary.h"
 #include "support/temp_dir.h"
 
 namespace {
 
 using namespace ostlin::test;
-
-void readPrompt(int fd, std::string_view prompt) {
-    std::string got;
-    readUntil(fd, prompt, got);
-    readUntilQuiet(fd);
-}
 
 // The door on listen: for a host whose inn has a long board, and its caller
 // at that board.
@@ -43,7 +39,7 @@ struct CallerAtTheBoard {
     std::optional<ChildProcess> door;
     int caller = -1;  // -1 when the door did not answer
 
-    explicit CallerAtTheBoard(CallerSocket socket) {
+    explicit CallerAtTheBoard(TcpCaller socket) {
         host.ageHostFiles();
         std::string board;
         for (int i = 0; i < 15; ++i) board += std::string(20'000, 'a' + i) + "\r\n";
@@ -53,10 +49,10 @@ struct CallerAtTheBoard {
         const int fd = connectLoopback(port, 20'000, socket);
         std::string got;
         if (fd < 0 || !answerProbe(fd, got)) return;
-        readPrompt(fd, "What is your wish, ");
+        readPrompt(fd, door->pid(), "What is your wish, ", got);
         for (const char* key : {"E", "I"}) {
             writeBytes(fd, key);
-            readPrompt(fd, "What is your wish, ");
+            readPrompt(fd, door->pid(), "What is your wish, ", got);
         }
         writeBytes(fd, "C");
         caller = fd;
@@ -68,7 +64,7 @@ struct CallerAtTheBoard {
 
 void BM_CallerWhoStopsReading(benchmark::State& state) {
     for (auto _ : state) {
-        CallerAtTheBoard at(CallerSocket::Loopback);
+        CallerAtTheBoard at(TcpCaller::Loopback);
         if (at.caller < 0) {
             state.SkipWithError("the door did not answer");
             return;
@@ -92,7 +88,7 @@ BENCHMARK(BM_CallerWhoStopsReading)->Iterations(1)->UseManualTime()->Unit(benchm
 void BM_SlowInternetCaller(benchmark::State& state) {
     constexpr int kSlowSeconds = 200;
     for (auto _ : state) {
-        CallerAtTheBoard at(CallerSocket::Internet);
+        CallerAtTheBoard at(TcpCaller::Internet);
         if (at.caller < 0) {
             state.SkipWithError("the door did not answer");
             return;
@@ -109,13 +105,11 @@ void BM_SlowInternetCaller(benchmark::State& state) {
         }
         const double slowSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
         std::string rest;
-        bool quit = readUntil(caller, "ontinue", rest, 60'000);
-        for (const char* key : {"C", "Q"}) {
+        bool quit = true;
+        for (const auto& [prompt, key] : {std::pair{"ontinue", "C"}, {"What is your wish, ", "Q"}, {"What is your wish, ", "Q"}}) {
+            quit = quit && readPrompt(caller, at.door->pid(), prompt, rest, 60'000);
             writeBytes(caller, key);
-            quit = quit && readUntil(caller, "What is your wish, ", rest, 20'000);
-            readUntilQuiet(caller);
         }
-        writeBytes(caller, "Q");
         quit = quit && readToEnd(caller).find("Returning to LORD...") != std::string::npos;
         const RunResult run = at.door->wait(60);
         state.SetIterationTime(slowSeconds);

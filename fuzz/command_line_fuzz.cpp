@@ -22,7 +22,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Session s(platform, DosFileSystem(host.courtDir));
     s.ctx.doorName = "Ostlin's Court";
     s.ctx.doorVersion = "v2.0";
-    if (const auto end = fuzz::endedBy([&] { startSession(s, line); })) {
+    if (const auto end = fuzz::endedBy(s, [&] { startSession(s, line); })) {
         fuzz::check(*end == SaveCode::Discard, "a start-up that fails writes nothing back");
         fuzz::check(fuzz::readWholeFile(host.playerFile) == player && fuzz::readWholeFile(host.dropFile) == drop,
                     "a start-up that fails leaves the host's files as they were");

@@ -48,7 +48,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fuzz::writeWholeFile(host.dropFile, bytes);
 
     NodeSession first(host);
-    if (const auto end = fuzz::endedBy([&] { readDropFile(first.s); })) {
+    if (const auto end = fuzz::endedBy(first.s, [&] { readDropFile(first.s); })) {
         fuzz::check(*end == SaveCode::Discard, "a drop file that cannot be read writes nothing back");
         fuzz::check(fuzz::readWholeFile(host.dropFile) == bytes, "a drop file that cannot be read stays as it was");
         return 0;
@@ -81,7 +81,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
 
     NodeSession again(host);
-    if (fuzz::endedBy([&] { readDropFile(again.s); })) fuzz::fail("a drop file written back reads again");
+    if (fuzz::endedBy(again.s, [&] { readDropFile(again.s); })) fuzz::fail("a drop file written back reads again");
     first.s.ctx.minutesLeft = static_cast<std::int16_t>(std::clamp<int>(first.s.ctx.minutesLeft, 0, 32767));
     fuzz::check(sameValues(first.s.ctx, again.s.ctx), "a drop file written back reads to the same values");
     return 0;

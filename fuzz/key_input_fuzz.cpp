@@ -83,7 +83,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     s.ctx.doorVersion = "v2.0";
     const Script script = scriptEvents(platform, data + 1, size - 1);
 
-    const auto end = fuzz::endedBy([&] {
+    const auto end = fuzz::endedBy(s, [&] {
         startSession(s, fuzz::kCommandLine);
         if (!ansiTerminal) fuzz::check(!s.ctx.ansi, "the probe never turns ANSI on");
         if (ansiTerminal && script.answersAtOnce && !script.hangsUp) {

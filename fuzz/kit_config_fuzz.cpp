@@ -20,7 +20,7 @@ using namespace ostlin;
 
 struct ConfigRead {
     explicit ConfigRead(const SampleHostPaths& host) : s(platform, DosFileSystem(host.courtDir)) {
-        ended = fuzz::endedBy([&] { readKitConfig(s, host.configFile); });
+        ended = fuzz::endedBy(s, [&] { readKitConfig(s, host.configFile); });
     }
     SimPlatform platform;
     Session s;

@@ -32,7 +32,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     s.ctx.configLoaded = true;
     s.ctx.node = 1;
     s.ctx.irq = kBefore;
-    if (fuzz::endedBy([&] { readNodeFile(s); })) fuzz::fail("a node data file that exists always reads");
+    if (fuzz::endedBy(s, [&] { readNodeFile(s); })) fuzz::fail("a node data file that exists always reads");
     fuzz::check(s.ctx.irq == expected, "the interrupt line comes from the last PORT line");
     return 0;
 }

@@ -66,7 +66,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         for (char c : std::string("hi\r")) platform.callerBytes(std::string(1, c));
     }
 
-    if (fuzz::endedBy([&] { runTalkBoard(court); })) fuzz::fail("showing the board does not end the session");
+    if (fuzz::endedBy(court.s, [&] { runTalkBoard(court); })) fuzz::fail("showing the board does not end the session");
     fuzz::check(platform.scriptDone(), "every pause took its key");
     fuzz::check(fuzz::cursorInWindow(s), "the cursor is inside the window");
     for (int column = 1; column <= VideoMemory::kColumns; ++column) {

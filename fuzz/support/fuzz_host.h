@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app/sample_host.h"
+#include "door/session_exit.h"
 #include "session/session.h"
 #include "support/simulated_platform.h"
 
@@ -47,15 +48,7 @@ struct BareSession {
 // Runs a step of a session: nothing when it returned, the save code when the
 // session ended. Any other exception leaves the target, which libFuzzer
 // reports as a crash.
-template <typename Step>
-std::optional<SaveCode> endedBy(Step&& step) {
-    try {
-        step();
-    } catch (const SessionEnded& end) {
-        return end.code;
-    }
-    return std::nullopt;
-}
+inline std::optional<SaveCode> endedBy(Session& s, const std::function<void()>& step) { return runSession(s, step); }
 
 // The lines of a text file as the door reads them: a line ends at CR LF, CR
 // or LF, and a Ctrl-Z ends the text.

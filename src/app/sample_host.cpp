@@ -9,7 +9,7 @@
 
 #include "session/basic_text.h"
 #include "session/door_context.h"
-#include "door/file_access.h"
+#include "door/error_log.h"
 #include "door/kit_config.h"
 #include "door/node_files.h"
 #include "door/player_codec.h"

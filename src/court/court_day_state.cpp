@@ -1,13 +1,8 @@
-// OSTLIN.DAT: one 100-byte record per player, read at start and written only
-// by the normal quit.
+// OSTLIN.DAT's records: one of 100 bytes per player, stamped with the date.
 #include "court/court_day_state.h"
 
-#include <algorithm>
 #include <cstdio>
 
-#include "court/court_session.h"
-#include "door/file_access.h"
-#include "platform/dos_files.h"
 
 namespace ostlin {
 
@@ -31,17 +26,6 @@ std::int16_t int16At(std::string_view bytes, std::size_t offset) {
     const auto high = static_cast<std::uint8_t>(bytes[offset + 1]);
     return static_cast<std::int16_t>(static_cast<std::uint16_t>(low | (high << 8)));
 }
-
-// A fresh day: no flags, and a stock of four gems for each level.
-CourtDayState freshDay(const CourtSession& court) {
-    const int stock = court.s.player.level * 4;
-    if (stock < INT16_MIN || stock > INT16_MAX) throw DosError(6);
-    CourtDayState day;
-    day.gemsInStock = static_cast<std::int16_t>(stock);
-    return day;
-}
-
-std::string today(const CourtSession& court) { return dayDateText(court.s.platform.clock().now()); }
 
 }  // namespace
 
@@ -92,32 +76,6 @@ std::optional<CourtDayState> decodeDayRecord(std::string_view bytes, std::string
 std::string undatedDayRecord(std::string bytes) {
     if (bytes.size() >= kDateOffset + kDateLength) bytes.replace(kDateOffset, kDateLength, kDateLength, ' ');
     return bytes;
-}
-
-void loadCourtDay(CourtSession& court) {
-    Session& s = court.s;
-    DosFile file;
-    // Only read here: a file that exists is opened for reading alone, so a
-    // read-only one still gives the saved day; a missing one is created.
-    const int mode = fileExists(s, kDayFile) ? DosFile::kBinaryRead : DosFile::kRecords;
-    openShared(s, kDayFile, file, mode, static_cast<int>(kDayRecordLength));
-    const int n = s.ctx.playerRecordNumber;
-    std::string bytes;
-    if (file.readRecord(n, bytes)) {
-        // A record cut by the end of the file comes back padded; only the
-        // bytes the file really holds count.
-        const std::int64_t held = file.length() - std::int64_t{n - 1} * std::int64_t{kDayRecordLength};
-        bytes.resize(static_cast<std::size_t>(std::min<std::int64_t>(held, kDayRecordLength)));
-    }
-    file.close();
-    const std::optional<CourtDayState> stored = decodeDayRecord(bytes, court.gameWord, today(court));
-    court.day = stored ? *stored : freshDay(court);
-}
-
-RecordWrite courtDayWrite(const CourtSession& court) {
-    const Session& s = court.s;
-    return {std::string(kDayFile), static_cast<int>(kDayRecordLength), s.ctx.playerRecordNumber,
-            encodeDayRecord(court.day, s.ctx.playerRecordNumber, court.gameWord, today(court))};
 }
 
 }  // namespace ostlin

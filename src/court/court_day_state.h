@@ -7,12 +7,9 @@
 #include <string>
 #include <string_view>
 
-#include "door/write_back.h"
 #include "platform/platform.h"
 
 namespace ostlin {
-
-struct CourtSession;
 
 struct CourtDayState {
     std::int16_t flirtedToday = 0;
@@ -50,11 +47,5 @@ std::optional<StoredDay> readStoredDay(std::string_view bytes, std::string_view 
 // The record with its date blanked: still marked, but of no day, so the next
 // visit begins a fresh day.
 std::string undatedDayRecord(std::string bytes);
-
-// Reads the player's day record or begins a fresh day; writes nothing.
-void loadCourtDay(CourtSession& court);
-// The player's day record dated now, for the normal quit to write with the
-// host's files.
-RecordWrite courtDayWrite(const CourtSession& court);
 
 }  // namespace ostlin

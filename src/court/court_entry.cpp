@@ -1,13 +1,14 @@
 // The program's entry: names the door, starts the session, and runs the
-// court under its error handler.
+// court under its error handler; every way out of the session ends it here.
 #include "court/court_entry.h"
 
 #include <string>
 
+#include "court/court_day.h"
 #include "court/court_locations.h"
 #include "court/court_session.h"
 #include "door/fatal_messages.h"
-#include "door/file_access.h"
+#include "door/session_failure.h"
 #include "door/session_exit.h"
 #include "door/startup.h"
 
@@ -19,7 +20,7 @@ std::string runProgram(Platform& platform, DosFileSystem fileSystem, std::string
     s.ctx.doorName = kDoorName;
     s.ctx.doorVersion = kDoorVersion;
     bool started = false;
-    try {
+    runSession(s, [&] {
         startSession(s, commandLine);
         started = true;
         try {
@@ -33,10 +34,9 @@ std::string runProgram(Platform& platform, DosFileSystem fileSystem, std::string
             if (runtimeErrorReport(s, error.number()) == ErrorVerdict::Fatal) failOnError(s, error.number());
             s.outcome.ending = SessionEnding::Error;
             s.outcome.errorMessage = fileAccessErrorMessage(error.number());
-            endSession(s, SaveCode::Discard);
+            throw SessionExit{SaveCode::Discard, {}};
         }
-    } catch (const SessionEnded&) {
-    }
+    });
     return started ? std::string() : s.outcome.errorMessage;
 }
 

@@ -1,5 +1,6 @@
 // The title screen, the court's main menu, the marketplace's entry menu and
 // the normal quit back to LORD.
+#include "court/court_day.h"
 #include "court/court_locations.h"
 
 #include "court/court_menu.h"
@@ -117,8 +118,7 @@ void quitToHost(CourtSession& court) {
     s.outcome.ending = SessionEnding::Quit;
     // The day record lands with the player's record or not at all, so the
     // gem shop's stock never falls for gems the record did not get.
-    const RecordWrite day = courtDayWrite(court);
-    endSession(s, SaveCode::WriteBack, {&day, 1});
+    throw SessionExit{SaveCode::WriteBack, {courtDayWrite(court)}};
 }
 
 }  // namespace ostlin

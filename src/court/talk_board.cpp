@@ -10,6 +10,7 @@
 #include "court/court_screens.h"
 #include "door/paging.h"
 #include "session/basic_text.h"
+#include "door/error_log.h"
 #include "door/file_access.h"
 #include "term/colour_text.h"
 #include "door/key_input.h"
@@ -44,7 +45,14 @@ void addEntry(Session& s, const std::string& speaker, const std::string& text) {
     board.push_back(speaker);
     board.push_back(text);
     DosFile copy;
-    openShared(s, kBoardCopyFile, copy, DosFile::kTextWrite);
+    try {
+        retryRefused(s, [&] { copy.open(s.dos, kBoardCopyFile, DosFile::kTextWrite); });
+    } catch (const DosError& error) {
+        // A copy that was created, or left by an earlier add, but could not be
+        // emptied is not left behind.
+        discardFile(s, kBoardCopyFile);
+        failOnError(s, error.number());
+    }
     if (const std::optional<int> flushError = replaceBoard(s.dos, copy, board)) {
         logUnflushedRename(s, kBoardFile, *flushError);
     }
@@ -56,6 +64,8 @@ std::optional<int> replaceBoard(DosFileSystem& fs, DosFile& copy, const std::vec
     try {
         for (const std::string& line : lines) copy.writeLine(line);
         copy.flushToDisk();
+        copy.close();
+        return fs.rename(kBoardCopyFile, kBoardFile);
     } catch (const DosError&) {
         copy.close();
         try {
@@ -65,8 +75,6 @@ std::optional<int> replaceBoard(DosFileSystem& fs, DosFile& copy, const std::vec
         }
         throw;
     }
-    copy.close();
-    return fs.rename(kBoardCopyFile, kBoardFile);
 }
 
 void runTalkBoard(CourtSession& court) {

@@ -19,7 +19,7 @@ inline constexpr std::string_view kBoardLockFile = "TALK.LCK";
 // Writes `lines` to the copy (open for writing), makes it durable and renames
 // it over the board, so readers see the old board or the new one, never a
 // part. Call while holding the board's lock. Throws DosError, and removes a
-// copy whose own write failed. Returns the DOS error number of a directory
+// copy whose write or rename failed. Returns the DOS error number of a directory
 // that could not be flushed after the rename (the new board stands).
 std::optional<int> replaceBoard(DosFileSystem& fs, DosFile& copy, const std::vector<std::string>& lines);
 

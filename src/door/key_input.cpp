@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <chrono>
 
-#include "door/file_access.h"
 #include "door/session_exit.h"
 #include "door/session_guards.h"
 #include "door/session_notice.h"
@@ -69,7 +68,7 @@ void adjustMinutes(Session& s, int newMinutes, int& idleReference) {
     printText(s, {15, 0, 0}, "The SysOp is Returning you to LORD!!", LineEnd::Yes);
     s.platform.pause(2);
     s.outcome.ending = SessionEnding::SysopReturn;
-    endSession(s, SaveCode::WriteBack);
+    throw SessionExit{SaveCode::WriteBack, {}};
 }
 
 // An operator's function key; every other key is ignored.
@@ -88,7 +87,7 @@ void operatorKey(Session& s, char last, int& idleReference) {
         case kF4:
             serialSetDtr(s, false);
             s.outcome.ending = SessionEnding::SysopHangUp;
-            endSession(s, SaveCode::WriteBack);
+            throw SessionExit{SaveCode::WriteBack, {}};
         default:
             break;
     }

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "door/fatal_messages.h"
-#include "door/file_access.h"
+#include "door/session_failure.h"
 #include "term/cursor_reports.h"
 #include "term/serial_channel.h"
 
@@ -55,7 +55,7 @@ void openPort(Session& s) {
         failSession(s, why + ", Terminating...", SaveCode::Discard);
     }
     driver.watchCarrier(2);
-    s.carrierLostHandler = &carrierLost;
+    c.carrierWatched = true;
     c.channelOpened = true;
 }
 

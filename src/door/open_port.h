@@ -7,7 +7,7 @@
 
 namespace ostlin {
 
-// Opens the drop file's port and installs the carrier-lost handler; a port
+// Opens the drop file's port and from then on watches its carrier; a port
 // that cannot be opened ends the session.
 void openPort(Session& s);
 

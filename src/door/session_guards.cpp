@@ -1,5 +1,5 @@
 // The session guards: the minutes left counted by the clock, the time-expired
-// and keyboard time-out exits, and the status line on row 25.
+// and keyboard time-out exits, the lost line, and the status line on row 25.
 #include "door/session_guards.h"
 
 #include <algorithm>
@@ -8,7 +8,7 @@
 
 #include "session/basic_text.h"
 #include "door/fatal_messages.h"
-#include "door/file_access.h"
+#include "term/serial_channel.h"
 #include "term/colour_text.h"
 #include "term/local_writer.h"
 #include "term/screen_control.h"
@@ -118,6 +118,21 @@ void guardExit(Session& s, GuardReason reason) {
     clearScreen(s);
     printText(s, {2, 0, 0}, message, LineEnd::Yes);
     failSession(s, message, SaveCode::WriteBack);
+}
+
+// Only key waits call it, and in a local session those come after start-up,
+// once there is a player to write back.
+void checkLine(Session& s) {
+    checkCarrier(s);
+    if (s.platform.stopRequested() && s.ctx.local) throw CarrierLost{};
+}
+
+SessionFailure carrierLostFailure(Session& s) {
+    s.outcome.ending = SessionEnding::CarrierLost;
+    // The minutes written back count the time up to the loss, a long stall
+    // of the caller's output included.
+    updateMinutesLeft(s);
+    return {std::string(kCarrierLost), SaveCode::WriteBack, false};
 }
 
 }  // namespace ostlin

@@ -1,8 +1,10 @@
-// The session guards: time left, keyboard time-out and the status line.
+// The session guards: time left, keyboard time-out, the caller's line and
+// the status line.
 #pragma once
 
 #include <cstdint>
 
+#include "door/session_failure.h"
 #include "session/session.h"
 
 namespace ostlin {
@@ -17,5 +19,12 @@ std::int64_t msToNextMinute(Session& s);
 enum class GuardReason { None = 0, TimeExpired = 1, KeyboardTimeOut = 2 };
 
 void guardExit(Session& s, GuardReason reason);
+
+// Acts on a lost carrier or a stop signal now, in a local session too
+// (once start-up has finished).
+void checkLine(Session& s);
+// How a session whose line was lost ends: "Carrier Lost!!, Terminating...",
+// with the player written back and the minutes counted up to the loss.
+SessionFailure carrierLostFailure(Session& s);
 
 }  // namespace ostlin

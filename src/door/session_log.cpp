@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <vector>
 
-#include "door/file_access.h"
+#include "door/error_log.h"
 #include "door/terminal_profile.h"
 #include "platform/append_file.h"
 #include "platform/printable.h"
@@ -82,14 +82,20 @@ void appendSessionLog(Session& s) {
     std::string path;
     AppendResult result = AppendResult::Failed;
     try {
-        path = s.dos.resolve(s.outcome.moduleDirPath + "/" + std::string(kSessionLogFile));
+        // The name is looked up in the module's directory itself: the
+        // directory is a host path already, which the current drive (one
+        // mapped by OSTLIN_DRIVE_<L>) must not be put in front of.
+        path = DosFileSystem(s.outcome.moduleDirPath).resolve(kSessionLogFile);
         result = appendToRegularFile(path, sessionLogLine(s, s.platform.clock().now()));
     } catch (const std::exception&) {
         // The session ends as it would have without its log line.
     }
-    // Something other than a file in the log's place is the sysop's to see.
+    // Something other than a file in the log's place, or a log that cannot
+    // be opened, is the sysop's to see.
     if (result == AppendResult::NotRegular) {
         appendToErrorLog(s, path + " is not a regular file: the session log was not written");
+    } else if (result == AppendResult::NotOpened) {
+        appendToErrorLog(s, path + " could not be opened: the session log was not written");
     }
 }
 

@@ -45,7 +45,7 @@ std::string_view endingWord(SessionEnding ending);
 // Appends the session's line in one O_APPEND write, once, and only to a
 // regular file (never through a symlink, never waiting on a FIFO); a log
 // that cannot be written drops the line and never reaches the session, and
-// one that is not a file is named in the error log.
+// one that is not a file or cannot be opened is named in the error log.
 void appendSessionLog(Session& s);
 
 }  // namespace ostlin

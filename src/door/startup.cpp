@@ -24,7 +24,9 @@ namespace ostlin {
 namespace {
 
 // The banner shown on the local screen at start, kept with every character
-// shifted up by kBannerShift.
+// shifted up by kBannerShift, as the module has always kept it: the credit
+// does not stand in the program as plain text, for a search of the binary to
+// find and change, and is shifted back only as it is shown.
 constexpr int kBannerShift = 7;
 constexpr std::string_view kBanner[] = {
     "Vz{spu.z'Jv|y{3'hu'hkk4vu'{v~u'mvy'SVYK3'{ol'Slnluk'vm'{ol'Ylk'Kyhnvu",

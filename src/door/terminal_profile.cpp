@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "door/file_access.h"
+#include "door/session_failure.h"
 #include "platform/printable.h"
 #include "session/basic_text.h"
 

@@ -6,6 +6,7 @@
 #include <optional>
 #include <vector>
 
+#include "door/error_log.h"
 #include "door/file_access.h"
 #include "door/node_files.h"
 #include "door/player_codec.h"
@@ -60,9 +61,9 @@ WrittenRecord writeRecordOnce(Session& s, const RecordWrite& r) {
 
 }  // namespace
 
-void writeBack(Session& s, std::span<const RecordWrite> alsoWrite) {
+std::optional<SessionFailure> writeBack(Session& s, std::span<const RecordWrite> alsoWrite) {
     const std::string dropPath = rtrim(s.ctx.dropFilePath);
-    if (!fileExists(s, dropPath)) failSession(s, notFoundMessage(dropPath), SaveCode::Discard);
+    if (!fileExists(s, dropPath)) return SessionFailure{notFoundMessage(dropPath), SaveCode::Discard, false};
     const std::string preparedPath = rtrim(s.ctx.hostDir) + preparedDropFileName(s.ctx.node);
 
     std::vector<RecordWrite> records{{rtrim(s.ctx.playerFilePath), static_cast<int>(kPlayerRecordLength),
@@ -83,12 +84,13 @@ void writeBack(Session& s, std::span<const RecordWrite> alsoWrite) {
         flushError = retryRefused(s, [&] { return s.dos.rename(preparedPath, dropPath); });
     } catch (const DosError& error) {
         undo();
-        failOnError(s, error.number());
+        return runtimeFailure(s, error.number());
     } catch (...) {
         undo();
         throw;
     }
     if (flushError) logUnflushedRename(s, dropPath, *flushError);
+    return std::nullopt;
 }
 
 }  // namespace ostlin

@@ -3,9 +3,11 @@
 // or leaves every file as it was.
 #pragma once
 
+#include <optional>
 #include <span>
 #include <string>
 
+#include "door/session_failure.h"
 #include "session/session.h"
 
 namespace ostlin {
@@ -22,9 +24,10 @@ struct RecordWrite {
 // player's record and then each of `alsoWrite`, and renames the prepared
 // drop file over the old one. A refused step is retried as a refused open
 // is; a step that fails for good puts back every record already written
-// (flushed), removes the prepared drop file and ends the session through
-// the fatal path, so the host finds its files as they were. A directory
-// that could not be flushed after the rename is noted in the error log.
-void writeBack(Session& s, std::span<const RecordWrite> alsoWrite);
+// (flushed), removes the prepared drop file and returns the failure for the
+// exit to end the session with, so the host finds its files as they were.
+// A directory that could not be flushed after the rename is noted in the
+// error log.
+std::optional<SessionFailure> writeBack(Session& s, std::span<const RecordWrite> alsoWrite);
 
 }  // namespace ostlin

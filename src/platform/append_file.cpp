@@ -16,7 +16,7 @@ AppendResult appendToRegularFile(const std::string& posixPath, std::string_view 
         ::open(posixPath.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY, 0666);
     if (fd < 0) {
         // A symlink, a directory, or a FIFO with no reader.
-        return errno == ELOOP || errno == EISDIR || errno == ENXIO ? AppendResult::NotRegular : AppendResult::Failed;
+        return errno == ELOOP || errno == EISDIR || errno == ENXIO ? AppendResult::NotRegular : AppendResult::NotOpened;
     }
     struct stat st {};
     AppendResult result = AppendResult::NotRegular;

@@ -11,7 +11,8 @@ namespace ostlin {
 enum class AppendResult {
     Written,
     NotRegular,  // a symlink, FIFO, directory or device is there: nothing written
-    Failed,      // a regular file (or none) that could not be written
+    NotOpened,   // it could not be opened or created (no permission, no such directory)
+    Failed,      // a regular file that could not be written
 };
 
 // Appends `bytes` in one write to the file at `posixPath`, creating it when

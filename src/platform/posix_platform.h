@@ -27,7 +27,11 @@ private:
 class PosixPlatform : public Platform {
 public:
     PosixPlatform(std::unique_ptr<Console> console, std::unique_ptr<SerialDriver> serial);
-    // The console and serial driver for this run, from the environment.
+    // The program's own platform: the console OSTLIN_CONSOLE chooses (none,
+    // a terminal device, or by default the terminal the program runs in when
+    // the caller is not on it), a serial driver that reads its port's
+    // OSTLIN_COM<n> only when the port is opened, and SIGHUP, SIGTERM and
+    // SIGINT noted as the line's owner asking the session to stop.
     PosixPlatform();
 
     Clock& clock() override { return clock_; }

@@ -62,10 +62,10 @@ struct DoorContext {
     std::int32_t minutesCounted = 0;
     std::string lastStatusText;
 
-    // Set when the fatal path or the exit begins: the exit calls back into
-    // the file access (the write-back), whose retries watch the line, and a
-    // carrier lost then must not start a second ending.
-    bool ending = false;
+    // A lost carrier ends the session: from the opening of the serial
+    // channel until the exit begins, whose own file retries must not end
+    // it a second time.
+    bool carrierWatched = false;
 };
 
 }  // namespace ostlin

@@ -1,5 +1,5 @@
 // One door session: the state that lives for the whole run, owned by main (or
-// by a test), and the exception that unwinds a finished session to main.
+// by a test), and the exception with which a lost line unwinds it.
 #pragma once
 
 #include "session/door_context.h"
@@ -21,9 +21,6 @@ struct Session {
     PlayerRecord player;
     TerminalState term;
     SessionOutcome outcome;
-    // The carrier-lost handler, installed when the serial channel is opened;
-    // run by the serial operations as soon as the driver raises the event.
-    void (*carrierLostHandler)(Session&) = nullptr;
     // What the session last told the sysop's tools about itself.
     SessionFacts published;
 };
@@ -32,11 +29,10 @@ struct Session {
 // file back, or leave the host's files as they were.
 enum class SaveCode { Discard = 0, WriteBack = 1 };
 
-// Thrown by endSession once the session is over; caught in main (or a test),
-// which then returns 0. Deliberately not a std::exception, so no handler of
-// ordinary errors swallows it.
-struct SessionEnded {
-    SaveCode code = SaveCode::Discard;
-};
+// Thrown by the serial operations once the caller's line is lost (the
+// carrier gone, or the line's owner asked the session to stop), while the
+// door watches the line; the top of the run ends the session. Deliberately
+// not a std::exception, so no handler of ordinary errors swallows it.
+struct CarrierLost {};
 
 }  // namespace ostlin

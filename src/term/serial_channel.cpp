@@ -1,6 +1,6 @@
 // Session-level serial operations: nothing happens in a local session or on a
-// closed channel, and a raised carrier-lost event runs the installed handler
-// before the caller's next step.
+// closed channel, and a raised carrier-lost event ends the session before the
+// caller's next step.
 #include "term/serial_channel.h"
 
 #include "term/modern_terminal.h"
@@ -15,7 +15,7 @@ bool channelUsable(Session& s) { return !s.ctx.local && s.platform.serial().isOp
 
 void checkCarrier(Session& s) {
     const bool lost = s.platform.serial().carrierLost() || s.platform.stopRequested();
-    if (lost && s.carrierLostHandler != nullptr) s.carrierLostHandler(s);
+    if (lost && s.ctx.carrierWatched) throw CarrierLost{};
 }
 
 void serialFlush(Session& s) {

@@ -18,12 +18,12 @@ std::uint8_t serialRead(Session& s);
 void serialSetDtr(Session& s, bool on);
 void serialClose(Session& s);
 // Puts everything sent so far on the line (it may wait for a slow or stalled
-// caller); a carrier lost meanwhile runs the handler.
+// caller); a carrier lost meanwhile throws CarrierLost.
 void serialFlush(Session& s);
 
-// Runs the carrier-lost handler the door installed when the driver has
-// raised the carrier-lost event or the line's owner asked the session to
-// stop; otherwise returns.
+// Throws CarrierLost while the door watches the line (ctx.carrierWatched)
+// and the driver has raised the carrier-lost event or the line's owner
+// asked the session to stop; otherwise returns.
 void checkCarrier(Session& s);
 
 }  // namespace ostlin

@@ -30,6 +30,7 @@
 #include "support/caller_line.h"
 #include "support/child_process.h"
 #include "support/host_fixture.h"
+#include "support/key_wait.h"
 #include "support/run_binary.h"
 #include "support/temp_dir.h"
 #include "support/terminal_pane.h"
@@ -137,8 +138,9 @@ bool haveClient(const TelnetClient& client) {
 // A whole visit by a real telnet client in a tmux pane, the caller's
 // terminal, which answers the position request itself: the door puts the
 // client in character mode, so one key without Enter enters the court, in
-// colour, and one more leaves.
-void visitByTelnet(const TelnetClient& client, int port, const TestHost& host) {
+// colour, and one more leaves. Each key goes once the door under `holder`
+// sleeps in its key wait.
+void visitByTelnet(const TelnetClient& client, int port, pid_t holder, const TestHost& host) {
     ASSERT_TRUE(haveTmux());
     ASSERT_TRUE(waitUntilListening(port));
     const std::string hostAndPort = client.name == "plink" ? std::to_string(port) + " 127.0.0.1"
@@ -153,11 +155,13 @@ void visitByTelnet(const TelnetClient& client, int port, const TestHost& host) {
     // The first screen starts at the top and is in colour: its bright white title.
     EXPECT_EQ(pane.rows().at(0).find("Ostlin's Court v2.0"), 0u) << screen();
     EXPECT_NE(pane.tmux("capture-pane -p -e -t 0").find("\x1b[1m\x1b[37m"), std::string::npos);
+    waitUntilAsleep(doorProcess(holder));
     pane.sendKeys("e");
     ASSERT_TRUE(pane.waitFor("(M)arketplace")) << screen();
     EXPECT_EQ(screen().find("Why don't you enter something that works?"), std::string::npos) << screen();
     // The court's colours reached the terminal: its bright green letters.
     EXPECT_NE(pane.tmux("capture-pane -p -e -t 0").find("\x1b[1m\x1b[32m"), std::string::npos);
+    waitUntilAsleep(doorProcess(holder));
     pane.sendKeys("q");
     ASSERT_TRUE(pane.waitFor("[caller gone]")) << screen();
     EXPECT_NE(screen().find(kFarewell), std::string::npos) << screen();
@@ -169,12 +173,12 @@ void visitByTelnet(const TelnetClient& client, int port, const TestHost& host) {
     EXPECT_TRUE(log.ends_with("\tquit\tmodern\n")) << log;
 }
 
-// A whole visit on a raw line (the BBS speaks to the caller itself).
-void visitRaw(int line, const TestHost& host) {
+// A whole visit on a raw line (the BBS speaks to the caller itself) to the
+// door that runs under `holder`.
+void visitRaw(int line, pid_t holder, const TestHost& host) {
     std::string got;
     ASSERT_TRUE(answerProbe(line, got)) << got;
-    ASSERT_TRUE(readUntil(line, kTitlePrompt, got)) << got;
-    got += readUntilQuiet(line);
+    ASSERT_TRUE(readPrompt(line, doorProcess(holder), kTitlePrompt, got)) << got;
     writeBytes(line, "q");
     const std::string rest = readToEnd(line);
     EXPECT_NE(rest.find(kFarewell), std::string::npos) << rest;
@@ -217,7 +221,7 @@ std::pair<int, int> callerAndHandle() {
 // A whole visit on the door's line, then the clean exit of the program that
 // holds the door.
 void visitThenExit(int line, ChildProcess& door, const TestHost& host) {
-    visitRaw(line, host);
+    visitRaw(line, door.pid(), host);
     ::close(line);
     const RunResult run = door.wait(30);
     EXPECT_TRUE(run.exited && run.exitStatus == 0);
@@ -234,7 +238,7 @@ void visitThroughPtyRelay(const std::vector<std::string>& words, const std::vect
                   host.root(), environment, {}});
     const int caller = connectLoopback(port);
     ASSERT_GE(caller, 0);
-    visitRaw(caller, host);
+    visitRaw(caller, bbs.process.pid(), host);
     ::close(caller);
     EXPECT_TRUE(bbs.process.wait(30).exited);
 }
@@ -267,7 +271,7 @@ TEST_P(TelnetRecipes, SystemdSocketUnitServesATelnetCallerOnDescriptor3) {
     for (const std::string& o : unitSettings("systemd/ostlin-node1@.service", host)) args.push_back(o);
     for (const std::string& w : localised(wordsOf(exec[0]), host)) args.push_back(w);
     Listener systemd({"/usr/bin/systemd-socket-activate", args, host.root(), doorEnvironment(), {}});
-    visitByTelnet(GetParam(), port, host);
+    visitByTelnet(GetParam(), port, systemd.process.pid(), host);
 }
 
 // A stand-in for LORD, as LORD_DIR's program: it starts the module as
@@ -304,7 +308,7 @@ TEST_P(TelnetRecipes, SystemdUnitHandsLordNodeItsSettings) {
     args.insert(args.end(), settings.begin(), settings.end());
     for (const std::string& w : localised(words, host)) args.push_back(w);
     Listener systemd({"/usr/bin/systemd-socket-activate", args, host.root(), doorEnvironment(), {}});
-    visitByTelnet(GetParam(), port, host);
+    visitByTelnet(GetParam(), port, systemd.process.pid(), host);
     EXPECT_EQ(readFile(host.paths().lordDir + "/lord-resumed"), "LORD carries on\n");
 }
 
@@ -329,7 +333,7 @@ TEST_P(TelnetRecipes, InetdLineServesATelnetCallerOnStandardInput) {
                     {"TCP-LISTEN:" + std::to_string(port) + ",bind=127.0.0.1,reuseaddr,fork",
                      "EXEC:" + socatCommand(command) + ",nofork"},
                     host.root(), doorEnvironment(), {}});
-    visitByTelnet(GetParam(), port, host);
+    visitByTelnet(GetParam(), port, inetd.process.pid(), host);
 }
 
 TEST(BbsRecipes, WrapperDoorCommandsServeTheirCallers) {

@@ -1,15 +1,12 @@
 // ostlin-host watch and who against the built door with a caller on a
 // socket and no local console: the watcher's pane in tmux is the session's
 // screen, its keys are local keys, and nobody but the door's user gets in.
-#include <grp.h>
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
-#include <sys/un.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <filesystem>
@@ -17,10 +14,9 @@
 #include <regex>
 #include <thread>
 
-#include "app/sample_host.h"
-#include "support/court_fixture.h"
-#include "support/door_caller.h"
 #include "session/basic_text.h"
+#include "support/console_watch.h"
+#include "support/court_fixture.h"
 #include "support/run_binary.h"
 #include "support/temp_dir.h"
 #include "support/terminal_pane.h"
@@ -29,87 +25,6 @@
 
 namespace ostlin::test {
 namespace {
-
-const std::string kWish = "What is your wish, ";
-
-SampleHostPaths remoteHost(const std::string& dir, int node = 1, int player = kThorne) {
-    SampleHostOptions options;
-    options.port = 1;
-    options.node = node;
-    options.playerIndex = player;
-    return writeSampleHost(dir, options);
-}
-
-// The path of node's socket once the door serves it; "" after 10 s.
-std::string socketOf(const std::string& moduleDir, int node) {
-    for (int i = 0; i < 200; ++i) {
-        for (const ConsoleSocket& socket : consoleSocketsOf(moduleDir)) {
-            if (socket.node == node) return socket.path;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    return {};
-}
-
-// A door started for a caller, past the ANSI probe, at the title's prompt,
-// with node's console served on `socket`.
-struct RunningDoor {
-    explicit RunningDoor(const SampleHostPaths& paths, int node = 1)
-        : caller(paths.courtDir, paths.commandLine,
-                 paths.driveSetting.empty() ? std::vector<std::string>{} : std::vector<std::string>{paths.driveSetting}) {
-        if (caller.answerProbe() && caller.expect(kWish)) socket = socketOf(paths.courtDir, node);
-        started = !socket.empty();
-    }
-    DoorCaller caller;
-    std::string socket;
-    bool started = false;
-};
-
-// The session's own cell buffer, as a new watcher is sent it.
-std::optional<VideoMemory> sessionScreen(const std::string& socket) {
-    ConsoleConnection connection;
-    std::string why;
-    if (connection.connect(socket, why) != ConsoleConnection::Outcome::Connected) return std::nullopt;
-    connection.send(FrameType::Hello, encodeHello(HelloPurpose::Watch));
-    for (int round = 0; round < 100; ++round) {
-        if (!connection.receive(100)) return std::nullopt;
-        if (const auto frame = connection.next()) {
-            VideoMemory video;
-            if (frame->type != FrameType::Screen || !decodeScreen(frame->body, video)) return std::nullopt;
-            return video;
-        }
-    }
-    return std::nullopt;
-}
-
-std::string watchCommand(const std::string& dir, int node) {
-    return "env TERM=tmux-256color LANG=C.UTF-8 " + std::string(OSTLIN_HOST_BINARY) + " watch " + dir + " " +
-           std::to_string(node) + "; sleep 60";
-}
-
-// Waits until the pane shows the session's screen on all 25 rows; the
-// difference, row by row, when it never does.
-std::string paneDiffers(const TmuxPane& pane, const std::string& socket) {
-    std::string difference = "no screen from the session";
-    for (int i = 0; i < 100; ++i) {
-        const auto screen = sessionScreen(socket);
-        const std::vector<std::string> rows = pane.rows();
-        if (screen) {
-            difference.clear();
-            if (rows.size() != 25) difference = "pane has " + std::to_string(rows.size()) + " rows\n";
-            for (int row = 1; row <= 25 && rows.size() == 25; ++row) {
-                const std::string expected = shownRow(*screen, row);
-                if (rows[static_cast<std::size_t>(row - 1)] != expected) {
-                    difference += "row " + std::to_string(row) + ": pane \"" + rows[static_cast<std::size_t>(row - 1)] +
-                                  "\" session \"" + expected + "\"\n";
-                }
-            }
-            if (difference.empty()) return {};
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
-    return difference;
-}
 
 int minutesOnStatusLine(const VideoMemory& screen) {
     const std::string row = screen.rowText(25);
@@ -140,6 +55,7 @@ TEST(HostWatch, TheWatcherShowsAndSteersAHeadlessNode) {
     }
 
     // A letter typed in the watcher answers the court's menu.
+    caller.awaitKeyWait();
     first.sendKeys("T");
     ASSERT_TRUE(caller.expect(kWish));
     EXPECT_NE(plainText(caller.lastStretch()).find("praying at the alter"), std::string::npos) << plainText(caller.lastStretch());
@@ -149,6 +65,7 @@ TEST(HostWatch, TheWatcherShowsAndSteersAHeadlessNode) {
     const auto before = sessionScreen(socket);
     ASSERT_TRUE(before.has_value());
     const int minutes = minutesOnStatusLine(*before);
+    caller.awaitKeyWait();
     first.sendKeys("F1");
     int raised = minutes;
     for (int i = 0; i < 100 && raised <= minutes; ++i) {
@@ -230,6 +147,7 @@ TEST(HostWatch, AKilledDoorsSocketIsTakenByTheNextSessionOnTheNode) {
 }
 
 TEST(HostWatch, AModuleDirectoryTooDeepForASocketAddressServesFromTheFallback) {
+    const FallbackDirectories fallback({::geteuid()});
     TempDir dir;
     const std::string deep = dir.path() + "/" + std::string(60, 'd') + "/" + std::string(60, 'e');
     const SampleHostPaths paths = remoteHost(deep);
@@ -300,94 +218,11 @@ TEST(HostWatch, AnotherUserIsRefused) {
     EXPECT_TRUE(door.caller.expect(kWish));
 }
 
-// Another local user (nobody, in a forked child) listening on the names a
-// door would use in that user's fallback directory, answering like a door.
-// Ends when the test closes `stop`; its exit status is how many bytes the
-// sysop's tools sent it (at most 100).
-class PlantedSessions {
-public:
-    PlantedSessions(const std::string& moduleDir, const std::vector<int>& nodes) {
-        for (int node : nodes) paths_.push_back(consoleFallbackPath(moduleDir, node, kNobody));
-        int ready[2];
-        if (::pipe(ready) != 0 || ::pipe(stop_) != 0) return;
-        child_.emplace([&] {
-            ::close(ready[0]);
-            ::close(stop_[1]);
-            return serve(ready[1]);
-        });
-        ::close(ready[1]);
-        ::close(stop_[0]);
-        char answer = 0;
-        listening_ = ::read(ready[0], &answer, 1) == 1;
-        ::close(ready[0]);
-    }
-    ~PlantedSessions() { ::close(stop_[1]); }
-    bool listening() const { return listening_; }
-    // Stops it: the bytes it was sent.
-    int bytesReceived() {
-        ::close(stop_[1]);
-        stop_[1] = -1;
-        const RunResult result = child_->wait(10);
-        return result.exited ? result.exitStatus : -1;
-    }
-
-private:
-    static constexpr uid_t kNobody = 65534;
-
-    int serve(int ready) {
-        if (::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 || ::setuid(kNobody) != 0) return 101;
-        const std::string dir = paths_.front().substr(0, paths_.front().rfind('/'));
-        // Left in place afterwards, as a door leaves its fallback directory:
-        // another run of this test may be using it at the same time.
-        ::mkdir(dir.c_str(), 0700);
-        std::vector<pollfd> fds{{stop_[0], POLLIN, 0}};
-        for (const std::string& path : paths_) {
-            const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
-            sockaddr_un address{};
-            address.sun_family = AF_UNIX;
-            path.copy(address.sun_path, sizeof address.sun_path - 1);
-            ::unlink(path.c_str());
-            if (::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || ::listen(fd, 8) != 0) {
-                return 102;
-            }
-            fds.push_back({fd, POLLIN, 0});
-        }
-        (void)!::write(ready, "r", 1);
-        const SessionFacts fake{"", 1, "Mallory", 60, "2026-12-24 00:00:00", "fd:3"};
-        const std::string answer = encodeFrame(FrameType::Facts, encodeFacts(fake));
-        long received = 0;
-        for (bool running = true; running && ::poll(fds.data(), fds.size(), 30'000) > 0;) {
-            const std::size_t listeners = paths_.size() + 1;
-            for (std::size_t i = 0; i < fds.size() && running; ++i) {
-                if (fds[i].revents == 0) continue;
-                char buffer[4096];
-                if (i == 0) {
-                    running = false;
-                } else if (i < listeners) {
-                    const int peer = ::accept(fds[i].fd, nullptr, nullptr);
-                    (void)!::send(peer, answer.data(), answer.size(), MSG_NOSIGNAL);
-                    fds.push_back({peer, POLLIN, 0});
-                } else if (const ssize_t n = ::recv(fds[i].fd, buffer, sizeof buffer, 0); n > 0) {
-                    received += n;
-                } else {
-                    fds[i].fd = -1;  // poll skips it from now on
-                }
-            }
-        }
-        for (const std::string& path : paths_) ::unlink(path.c_str());
-        return static_cast<int>(std::min(received, 100L));
-    }
-
-    std::vector<std::string> paths_;
-    int stop_[2] = {-1, -1};
-    std::optional<ChildProcess> child_;
-    bool listening_ = false;
-};
-
 // Both the real door and the planted sockets in fallback directories, so
 // the door's own directory does not decide which is found first.
 TEST(HostWatch, AnotherUsersPlantedSocketIsNotTrustedAndIsSentNothing) {
     if (::geteuid() != 0) GTEST_SKIP() << "needs root, to plant as another user";
+    const FallbackDirectories fallback({::geteuid(), PlantedSessions::kNobody});
     TempDir dir;
     const std::string deep = dir.path() + "/" + std::string(60, 'd') + "/" + std::string(60, 'e');
     const SampleHostPaths paths = remoteHost(deep);
@@ -422,20 +257,6 @@ TEST(HostWatch, AnotherUsersPlantedSocketIsNotTrustedAndIsSentNothing) {
     door.caller.send("Q");
     ASSERT_TRUE(door.caller.expect("Returning to LORD..."));
     EXPECT_TRUE(door.caller.exitedCleanly());
-}
-
-// A raw connection to the socket, for watchers that misbehave.
-int rawWatcher(const std::string& socket, const std::string& first) {
-    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    socket.copy(address.sun_path, sizeof address.sun_path - 1);
-    if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
-        ::close(fd);
-        return -1;
-    }
-    if (!first.empty()) (void)!::send(fd, first.data(), first.size(), MSG_NOSIGNAL);
-    return fd;
 }
 
 // True once the door has closed its end (what it sent is read and dropped).

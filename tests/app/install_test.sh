@@ -76,7 +76,13 @@ await() {
 await $'\e[6n'
 printf '\e[24;80R' >&"$keys"
 await "What is your wish, "
-sleep 0.5  # the key comes once the door waits for it
+# The key goes once the door sleeps in its key wait (state S in /proc): one
+# sent sooner is thrown away as type-ahead.
+for ((tries = 0; tries < 2000; tries++)); do
+    [[ $(sed 's/.*) //' "/proc/$door/stat" 2>/dev/null) == S* ]] && break
+    sleep 0.01
+done
+((tries < 2000)) || fail "the installed door never went to sleep waiting for a key"
 printf 'q' >&"$keys"
 await "Returning to LORD..."
 wait "$door" || fail "ostlin ended with status $?"

@@ -10,6 +10,7 @@
 
 #include "support/ansi_probe.h"
 #include "support/caller_line.h"
+#include "support/key_wait.h"
 #include "support/run_binary.h"
 #include "support/temp_dir.h"
 
@@ -102,8 +103,7 @@ TEST(OstlinProgram, PosixModulePathHoldingSwitchLettersStartsASession) {
     close(line[0]);
     std::string got;
     ASSERT_TRUE(test::answerProbe(line[1], got)) << got;
-    ASSERT_TRUE(test::readUntil(line[1], "What is your wish, ", got)) << got;
-    got += test::readUntilQuiet(line[1]);
+    ASSERT_TRUE(test::readPrompt(line[1], door.pid(), "What is your wish, ", got)) << got;
     test::writeBytes(line[1], "q");
     const std::string farewell = test::readToEnd(line[1]);
     close(line[1]);

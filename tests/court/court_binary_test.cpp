@@ -129,32 +129,48 @@ TEST(CourtBinary, AWholeVisitWritesBackExactlyTheChangesMade) {
         << log;
 }
 
-// A board whose new copy cannot be written: the copy is removed, the board
-// stays as it was, and the session ends with the error, nothing written back.
+// A board whose new copy cannot be emptied, written or put in the board's
+// place: the copy is removed (a leftover one too), the board stays as it was,
+// and the session ends with the error, nothing written back.
 TEST(CourtBinary, ACopyOfTheBoardThatCannotBeWrittenIsRemoved) {
     if (::access("/usr/bin/strace", X_OK) != 0) GTEST_SKIP() << "strace is not installed (scripts/deps.sh)";
-    const TestHost host(kThorne);
-    const SampleHostPaths& paths = host.paths();
-    writeFile(paths.courtDir + "/TALK.DAT", "`%Pip:\r\nFirst!\r\n");
-    const auto before = host.lordFiles();
-    // A sanitized door's leak check cannot stop a traced process.
-    std::vector<std::string> environment = environmentOf(paths);
-    environment.push_back("ASAN_OPTIONS=detect_leaks=0");
-    DoorCaller caller(paths.courtDir, paths.commandLine, environment, DoorCaller::Line::Local,
-                      {"/usr/bin/strace", "-qq", "-o", "/dev/null", "-P", paths.courtDir + "/TALK.TMP", "-e",
-                       "trace=write", "-e", "inject=write:error=EIO:when=2"});
-    ASSERT_TRUE(caller.answerProbe());
-    for (const VisitStep& step : {VisitStep{kWish, "e"}, VisitStep{kWish, "I"}, VisitStep{kWish, "C"},
-                                  VisitStep{"ontinue", "A"}, VisitStep{"^\r\n", "Hello\r"}}) {
-        ASSERT_TRUE(caller.answer(step.prompt, step.key)) << step.prompt;
+    const struct {
+        const char* name;
+        std::string trace;
+        std::string inject;
+        bool leftover;  // a TALK.TMP from an earlier add is there
+    } cases[] = {
+        {"a line of the copy fails", "write", "error=EIO:when=2", false},
+        {"emptying a new copy fails", "ftruncate", "error=EIO", false},
+        {"emptying a leftover copy fails", "ftruncate", "error=EIO", true},
+        {"the rename fails", "rename,renameat,renameat2", "error=EIO", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const TestHost host(kThorne);
+        const SampleHostPaths& paths = host.paths();
+        writeFile(paths.courtDir + "/TALK.DAT", "`%Pip:\r\nFirst!\r\n");
+        if (c.leftover) writeFile(paths.courtDir + "/TALK.TMP", "`%Half:\r\n");
+        const auto before = host.lordFiles();
+        // A sanitized door's leak check cannot stop a traced process.
+        std::vector<std::string> environment = environmentOf(paths);
+        environment.push_back("ASAN_OPTIONS=detect_leaks=0");
+        DoorCaller caller(paths.courtDir, paths.commandLine, environment, DoorCaller::Line::Local,
+                          {"/usr/bin/strace", "-qq", "-o", "/dev/null", "-P", paths.courtDir + "/TALK.TMP", "-e",
+                           "trace=" + c.trace, "-e", "inject=" + c.trace + ":" + c.inject});
+        ASSERT_TRUE(caller.answerProbe());
+        for (const VisitStep& step : {VisitStep{kWish, "e"}, VisitStep{kWish, "I"}, VisitStep{kWish, "C"},
+                                      VisitStep{"ontinue", "A"}, VisitStep{"^\r\n", "Hello\r"}}) {
+            ASSERT_TRUE(caller.answer(step.prompt, step.key)) << step.prompt;
+        }
+        ASSERT_TRUE(caller.exitedCleanly());
+        EXPECT_FALSE(pathExists(paths.courtDir + "/TALK.TMP"));
+        EXPECT_EQ(readFile(paths.courtDir + "/TALK.DAT"), "`%Pip:\r\nFirst!\r\n");
+        EXPECT_EQ(host.lordFiles(), before);
+        const auto errors = host.errorLogLines();
+        ASSERT_FALSE(errors.empty());
+        EXPECT_TRUE(errors.back().ends_with("Program error #57, Terminating...")) << errors.back();
     }
-    ASSERT_TRUE(caller.exitedCleanly());
-    EXPECT_FALSE(pathExists(paths.courtDir + "/TALK.TMP"));
-    EXPECT_EQ(readFile(paths.courtDir + "/TALK.DAT"), "`%Pip:\r\nFirst!\r\n");
-    EXPECT_EQ(host.lordFiles(), before);
-    const auto errors = host.errorLogLines();
-    ASSERT_FALSE(errors.empty());
-    EXPECT_TRUE(errors.back().ends_with("Program error #57, Terminating...")) << errors.back();
 }
 
 // Eight players on eight nodes of one host.

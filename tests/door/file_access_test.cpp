@@ -6,6 +6,7 @@
 
 #include <regex>
 
+#include "door/session_exit.h"
 #include "session/basic_text.h"
 #include "platform/local_console.h"
 #include "platform/posix_platform.h"
@@ -83,13 +84,9 @@ struct FatalRun {
     // Runs a step that must end the session; returns the code it ended with.
     template <typename Step>
     std::optional<SaveCode> endCode(Step step) {
-        try {
-            step();
-        } catch (const SessionEnded& ended) {
-            return ended.code;
-        }
-        ADD_FAILURE() << "the session did not end";
-        return std::nullopt;
+        const std::optional<SaveCode> code = runSession(s, step);
+        if (!code) ADD_FAILURE() << "the session did not end";
+        return code;
     }
 };
 
@@ -175,7 +172,6 @@ TEST(FailSession, LogsInKitDirWhenMarkedElseInTheCurrentDirectory) {
     // only grows.
     std::remove(run.host.paths().markerFile.c_str());
     test::writeFile(elsewhere / "ZIVIRU.ERR", "older line\r\n");
-    run.s.ctx.ending = false;
     EXPECT_EQ(run.endCode([&] { failSession(run.s, "second", SaveCode::Discard); }), SaveCode::Discard);
     EXPECT_EQ(test::readFile(elsewhere / "ZIVIRU.ERR"), "older line\r\n03-07-2026-09:05:03second\r\n");
     EXPECT_EQ(run.host.errorLogLines().size(), 1u);

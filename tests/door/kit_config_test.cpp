@@ -1,5 +1,6 @@
 // ZIVIRU.DAT: the directory lines and their failures.
 #include "door/kit_config.h"
+#include "door/session_exit.h"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -22,9 +23,7 @@ struct ConfigRun {
 
     std::string read(std::string_view text) {
         test::writeFile(host.paths().configFile, text);
-        try {
-            readKitConfig(s, host.paths().courtDir + "\\ZIVIRU.DAT");
-        } catch (const SessionEnded&) {
+        if (runSession(s, [&] { readKitConfig(s, host.paths().courtDir + "\\ZIVIRU.DAT"); })) {
             const auto lines = host.errorLogLines();
             return lines.empty() ? "(nothing logged)" : lines.back().substr(19);
         }
@@ -94,12 +93,8 @@ TEST(KitConfig, FailuresEndTheSessionWithTheirMessages) {
 
 TEST(KitConfig, MissingFileIsReported) {
     ConfigRun run;
-    try {
-        readKitConfig(run.s, run.host.paths().courtDir + "\\NOWHERE\\ZIVIRU.DAT");
-        FAIL() << "accepted";
-    } catch (const SessionEnded& ended) {
-        EXPECT_EQ(ended.code, SaveCode::Discard);
-    }
+    EXPECT_EQ(runSession(run.s, [&] { readKitConfig(run.s, run.host.paths().courtDir + "\\NOWHERE\\ZIVIRU.DAT"); }),
+              SaveCode::Discard);
     ASSERT_FALSE(run.host.errorLogLines().empty());
     EXPECT_EQ(run.host.errorLogLines().back().substr(19),
               "Configfile NOT FOUND or INVALID CommandLine Parameter!!!, Terminating...");

@@ -1,6 +1,7 @@
 // The drop file and the node data file: reading, the write-back of lines 4
 // and 5, and the failures.
 #include "door/node_files.h"
+#include "door/session_exit.h"
 
 #include <gtest/gtest.h>
 
@@ -45,9 +46,7 @@ struct NodeRun {
     // Runs a step; returns the message logged when the session ended.
     template <typename Step>
     std::string ended(Step step) {
-        try {
-            step();
-        } catch (const SessionEnded&) {
+        if (runSession(s, step)) {
             const auto lines = host.errorLogLines();
             return lines.empty() ? "(nothing logged)" : lines.back().substr(19);
         }

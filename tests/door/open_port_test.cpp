@@ -4,7 +4,7 @@
 #include <optional>
 #include <string>
 
-#include "door/file_access.h"
+#include "door/session_exit.h"
 #include "support/ansi_probe.h"
 #include "support/simulated_platform.h"
 #include "support/temp_dir.h"
@@ -30,12 +30,7 @@ struct Startup {
     SimSerial& line() { return platform.simSerial(); }
     // Runs openPort; the exit code when the session ended, nothing otherwise.
     std::optional<SaveCode> open() {
-        try {
-            openPort(s);
-        } catch (const SessionEnded& ended) {
-            return ended.code;
-        }
-        return std::nullopt;
+        return runSession(s, [&] { openPort(s); });
     }
     std::string errorLog() { return test::readFile(dir / "ZIVIRU.ERR"); }
 
@@ -84,7 +79,7 @@ TEST(SerialOpenPort, PassesRateFlowAndInterruptLineAsTheDriverExpects) {
         EXPECT_EQ(call.fossil, c.fossil == 1) << c.what;
         EXPECT_EQ(t.s.ctx.irq, c.irqAfter) << c.what;
         EXPECT_EQ(t.line().watchMode, 2) << c.what;
-        EXPECT_EQ(t.s.carrierLostHandler, &carrierLost) << c.what;
+        EXPECT_TRUE(t.s.ctx.carrierWatched) << c.what;
         EXPECT_EQ(t.s.ctx.channelOpened, 1) << c.what;
         EXPECT_EQ(t.errorLog(), "") << c.what;
     }
@@ -124,7 +119,7 @@ TEST(SerialOpenPort, FailuresEndTheSessionWithoutWritingBack) {
         EXPECT_EQ(t.open(), std::optional<SaveCode>(SaveCode::Discard)) << c.what;
         const std::string log = t.errorLog();
         EXPECT_TRUE(log.ends_with(std::string(c.logged) + "\r\n")) << c.what << ": " << log;
-        EXPECT_EQ(t.s.carrierLostHandler, nullptr) << c.what;
+        EXPECT_FALSE(t.s.ctx.carrierWatched) << c.what;
         EXPECT_EQ(t.s.ctx.channelOpened, 0) << c.what;
         EXPECT_EQ(t.line().sent, "") << c.what;
     }
@@ -275,12 +270,7 @@ TEST(SerialProbe, ASettingThatNamesNoProfileEndsTheStartUp) {
     for (const char* value : {"utf8", "bbs ", "moderne"}) EXPECT_FALSE(parseProfileSetting(value)) << value;
     Startup t;
     setenv("OSTLIN_TERMINAL", "utf-8\n", 1);
-    std::optional<SaveCode> ended;
-    try {
-        readProfileSetting(t.s);
-    } catch (const SessionEnded& end) {
-        ended = end.code;
-    }
+    const std::optional<SaveCode> ended = runSession(t.s, [&] { readProfileSetting(t.s); });
     unsetenv("OSTLIN_TERMINAL");
     EXPECT_EQ(ended, SaveCode::Discard);
     EXPECT_NE(t.errorLog().find("Invalid setting OSTLIN_TERMINAL=\"utf-8?\": expected bbs, modern or auto"),

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "door/paging.h"
+#include "door/session_exit.h"
 #include "support/sim_session.h"
 #include "support/temp_dir.h"
 #include "term/colour_text.h"
@@ -78,9 +79,7 @@ TEST(ShowTextFile, PausesBeforeEvery24thLine) {
         writeFile(t.dir / "BOARD.TXT", numberedLines(c.lines));
         for (int i = 0; i < c.pauses; ++i) t.platform.callerBytes("k");
         std::string sent;
-        try {
-            sent = t.show("BOARD.TXT", ClearFirst::Yes, c.paging);
-        } catch (const SessionEnded&) {
+        if (runSession(t.s, [&] { sent = t.show("BOARD.TXT", ClearFirst::Yes, c.paging); })) {
             ADD_FAILURE() << "ended: " << t.row(1);
         }
         EXPECT_EQ(t.found, 1);

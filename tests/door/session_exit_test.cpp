@@ -5,8 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <functional>
+#include <sstream>
 
-#include "door/file_access.h"
+#include "door/session_guards.h"
+#include "door/session_log.h"
 #include "support/ansi_probe.h"
 #include "support/simulated_platform.h"
 #include "support/host_fixture.h"
@@ -17,11 +20,6 @@ namespace ostlin {
 namespace {
 
 using test::TestHost;
-
-std::string lastLogged(const TestHost& host) {
-    const auto lines = host.errorLogLines();
-    return lines.empty() ? "(nothing logged)" : lines.back().substr(19);
-}
 
 // Replaces line `number` (1-based) of a CR LF text.
 std::string withLine(std::string text, int number, const std::string& value) {
@@ -48,12 +46,7 @@ TEST(SessionExit, SavingExitWritesTheRecordAndTwoDropLinesOnly) {
     s.player.horse = 0;
     s.ctx.fairy = true;
     s.ctx.minutesLeft = 37;
-    try {
-        endSession(s, SaveCode::WriteBack);
-        FAIL() << "endSession returned";
-    } catch (const SessionEnded& ended) {
-        EXPECT_EQ(ended.code, SaveCode::WriteBack);
-    }
+    EXPECT_EQ(test::endSessionNow(s, SaveCode::WriteBack), SaveCode::WriteBack);
 
     // PLAYER.DAT: record 4 differs in gold (offset 109) and horse (180);
     // every other byte is as it was.
@@ -85,7 +78,7 @@ TEST(SessionExit, NonSavingExitLeavesTheHostFilesAlone) {
     ASSERT_TRUE(test::startSessionReturns(s, host.commandLine()));
     s.player.gold = 1;
     s.ctx.minutesLeft = 1;
-    test::endSessionQuietly(s, SaveCode::Discard);
+    test::endSessionNow(s, SaveCode::Discard);
     EXPECT_EQ(host.lordFiles(), before);
     EXPECT_EQ(s.dos.currentDirectory(), host.paths().lordDir);
 }
@@ -104,15 +97,65 @@ TEST(SessionExit, AHostFileRefusedForGoodAtWriteBackLeavesBothFiles) {
         s.ctx.minutesLeft = 1;
         {
             test::LockHolder holder(lockRecord ? host.paths().playerFile : host.paths().dropFile, -1);
-            try {
-                endSession(s, SaveCode::WriteBack);
-            } catch (const SessionEnded& ended) {
-                EXPECT_EQ(ended.code, SaveCode::Discard);
-            }
+            EXPECT_EQ(test::endSessionNow(s, SaveCode::WriteBack), SaveCode::Discard);
         }
         const char* locked = lockRecord ? "PLAYER.DAT" : "the drop file";
         EXPECT_EQ(lastLogged(host), "File access error #70") << locked;
         EXPECT_EQ(host.lordFiles(), before) << locked;
+    }
+}
+
+// However the write-back is entered, a host file refused for good there ends
+// the session once: one line in the session log, the failure logged once
+// after whatever led to the exit, the line closed once, nothing written. A
+// carrier that is still gone through the write-back's retries starts no
+// second ending.
+TEST(SessionExit, AFatalErrorDuringTheWriteBackEndsTheSessionOnce) {
+    const struct {
+        const char* what;
+        std::function<void(Session&, SimPlatform&)> end;
+        std::vector<std::string> errorLog;
+    } cases[] = {
+        {"a saving exit", [](Session&, SimPlatform&) { throw SessionExit{SaveCode::WriteBack, {}}; },
+         {"File access error #70"}},
+        {"a lost carrier",
+         [](Session& s, SimPlatform& platform) {
+             platform.simSerial().dropCarrier();
+             serialWaiting(s);
+         },
+         {"Carrier Lost!!, Terminating...", "File access error #70"}},
+        {"time expired", [](Session& s, SimPlatform&) { guardExit(s, GuardReason::TimeExpired); },
+         {"Time expired! Terminating ...", "File access error #70"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        SampleHostOptions options;
+        options.port = 1;
+        TestHost host(options);
+        const auto before = host.lordFiles();
+        SimPlatform platform;
+        platform.callerBytes(test::kProbeAnswer, 200);
+        Session s = test::makeSession(platform, host);
+        ASSERT_TRUE(test::startSessionReturns(s, host.commandLine())) << lastLogged(host);
+        s.player.gold = 1;
+        {
+            test::LockHolder holder(host.paths().playerFile, -1);
+            EXPECT_EQ(runSession(s, [&] { c.end(s, platform); }), SaveCode::Discard);
+        }
+        EXPECT_EQ(host.lordFiles(), before);
+        std::vector<std::string> logged;
+        for (const std::string& line : host.errorLogLines()) logged.push_back(line.substr(19));
+        EXPECT_EQ(logged, c.errorLog);
+        std::istringstream sessionLog(test::readFile(host.courtFile(kSessionLogFile)));
+        std::vector<std::string> lines;
+        for (std::string line; std::getline(sessionLog, line);) lines.push_back(line);
+        ASSERT_EQ(lines.size(), 1u);
+        const std::optional<SessionLogEntry> entry = parseSessionLogLine(lines[0]);
+        ASSERT_TRUE(entry);
+        EXPECT_EQ(entry->ending, "error");
+        EXPECT_EQ(entry->message, "File access error #70");
+        EXPECT_EQ(platform.simSerial().closes, 1);
+        EXPECT_EQ(s.dos.currentDirectory(), host.paths().lordDir);
     }
 }
 
@@ -128,12 +171,7 @@ TEST(SessionExit, CarrierLossWritesBackLikeANormalQuit) {
     s.player.gems = 99;
     s.ctx.minutesLeft = 12;
     platform.simSerial().dropCarrier();
-    try {
-        serialWaiting(s);
-        FAIL() << "the carrier loss was not acted on";
-    } catch (const SessionEnded& ended) {
-        EXPECT_EQ(ended.code, SaveCode::WriteBack);
-    }
+    EXPECT_EQ(runSession(s, [&] { serialWaiting(s); }), SaveCode::WriteBack) << "the carrier loss was not acted on";
     EXPECT_EQ(lastLogged(host), "Carrier Lost!!, Terminating...");
     EXPECT_EQ(test::readFile(host.paths().playerFile).substr(156, 2), std::string("\x63\x00", 2));
     EXPECT_NE(test::readFile(host.paths().dropFile).find("\r\n12\r\n"), std::string::npos);

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <functional>
 
 #include "support/door_caller.h"
@@ -61,6 +62,58 @@ TEST(SessionLogFile, WhateverStandsInTheLogsPlaceTheSessionEndsWellAndNothingEls
         } else {
             EXPECT_TRUE(errors.empty()) << errors.front();
             EXPECT_EQ(readFile(log), std::string(4096, 'x'));
+        }
+    }
+}
+
+// The module directory given by drive letter, the way dosemu2 names it, gets
+// its log line; a log that cannot be opened is named in the error log, and
+// the session still ends well.
+TEST(SessionLogFile, TheLogIsWrittenOnADriveLetterAndAFailedOpenIsNamed) {
+    const bool traced = ::access("/usr/bin/strace", X_OK) == 0;
+    const struct {
+        const char* name;
+        bool driveLetter;
+        bool openRefused;  // strace refuses every open of the log
+    } cases[] = {
+        {"the module directory as C:\\COURT", true, false},
+        {"the log refused on a drive letter", true, true},
+        {"the log refused on a POSIX path", false, true},
+    };
+    for (const auto& c : cases) {
+        if (c.openRefused && !traced) continue;
+        SCOPED_TRACE(c.name);
+        TestHost host(kPip);
+        const std::string log = host.courtFile("OSTLIN.LOG");
+        host.ageHostFiles();
+        // A sanitized door's leak check cannot stop a traced process.
+        std::vector<std::string> environment{"ASAN_OPTIONS=detect_leaks=0"};
+        if (!host.paths().driveSetting.empty()) environment.push_back(host.paths().driveSetting);
+        std::string commandLine = host.commandLine();
+        if (c.driveLetter) {
+            environment.push_back("OSTLIN_DRIVE_C=" + host.paths().root);
+            writeFile(host.paths().configFile, "C:\\LORD\\\r\nC:\\COURT\\\r\n");
+            commandLine = "/CPC:\\COURT /N1";
+        }
+        std::vector<std::string> wrapper;
+        if (c.openRefused) {
+            wrapper = {"/usr/bin/strace", "-qq", "-o", "/dev/null", "-P", log, "-e", "trace=open,openat",
+                       "-e", "inject=open,openat:error=EACCES"};
+        }
+        DoorCaller caller(host.paths().courtDir, commandLine, environment, DoorCaller::Line::Local, wrapper);
+        EXPECT_TRUE(enterAndQuit(caller));
+        EXPECT_TRUE(host.playerWrittenBack());
+        const auto errors = host.errorLogLines();
+        if (c.openRefused) {
+            EXPECT_FALSE(pathExists(log));
+            ASSERT_EQ(errors.size(), 1u);
+            EXPECT_TRUE(errors[0].ends_with(log + " could not be opened: the session log was not written"))
+                << errors[0];
+        } else {
+            EXPECT_TRUE(errors.empty()) << errors.front();
+            const std::string lines = readFile(log);
+            EXPECT_EQ(std::count(lines.begin(), lines.end(), '\n'), 1) << lines;
+            EXPECT_NE(lines.find("\tquit\t"), std::string::npos) << lines;
         }
     }
 }

@@ -20,11 +20,6 @@ namespace {
 
 using test::TestHost;
 
-std::string lastLogged(const TestHost& host) {
-    const auto lines = host.errorLogLines();
-    return lines.empty() ? "(nothing logged)" : lines.back().substr(19);
-}
-
 TEST(Startup, CommandLineForms) {
     struct Case {
         const char* name;

@@ -491,7 +491,7 @@ TEST(SerialDriver, ASlowTcpReaderBehindAClosedWindowIsAliveAndAStoppedOneIsNot) 
     for (int i = 0; i < 100; ++i) text += std::string(1000, static_cast<char>('a' + i % 26));
     for (const bool reads : {true, false}) {
         int fds[2];
-        ASSERT_TRUE(test::loopbackTcpPair(fds, test::CallerSocket::Internet));
+        ASSERT_TRUE(test::loopbackTcpPair(fds, test::TcpCaller::Internet));
         OpenedDriver d("fd:" + std::to_string(fds[0]) + ",raw");
         ASSERT_TRUE(d.opened) << d.driver->openFailure();
         std::atomic<bool> done = false;

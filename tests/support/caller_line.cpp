@@ -65,9 +65,9 @@ void writeBytes(int fd, std::string_view bytes) {
 
 namespace {
 
-int callerSocket(CallerSocket caller, int type) {
+int tcpCallerSocket(TcpCaller caller, int type) {
     const int fd = ::socket(AF_INET, type, 0);
-    if (fd >= 0 && caller == CallerSocket::Internet) {
+    if (fd >= 0 && caller == TcpCaller::Internet) {
         const int mss = 1460, receiveBuffer = 4096;
         ::setsockopt(fd, IPPROTO_TCP, TCP_MAXSEG, &mss, sizeof mss);
         ::setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &receiveBuffer, sizeof receiveBuffer);
@@ -77,7 +77,7 @@ int callerSocket(CallerSocket caller, int type) {
 
 }  // namespace
 
-bool loopbackTcpPair(int fds[2], CallerSocket caller) {
+bool loopbackTcpPair(int fds[2], TcpCaller caller) {
     const int listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     sockaddr_in address{};
     address.sin_family = AF_INET;
@@ -86,11 +86,17 @@ bool loopbackTcpPair(int fds[2], CallerSocket caller) {
     const bool listening = ::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
                            ::listen(listener, 1) == 0 &&
                            ::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length) == 0;
-    fds[1] = listening ? callerSocket(caller, SOCK_STREAM | SOCK_CLOEXEC) : -1;
+    fds[1] = listening ? tcpCallerSocket(caller, SOCK_STREAM | SOCK_CLOEXEC) : -1;
     const bool connected = fds[1] >= 0 && ::connect(fds[1], reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
     fds[0] = connected ? ::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC) : -1;
     ::close(listener);
     return fds[0] >= 0;
+}
+
+void callerSocketPair(CallerSocket kind, int fds[2]) {
+    const bool paired = kind == CallerSocket::Tcp ? loopbackTcpPair(fds)
+                                                  : ::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, fds) == 0;
+    if (!paired) throw std::runtime_error("no socket pair for the caller");
 }
 
 int freeLoopbackPort() {
@@ -124,14 +130,14 @@ bool waitUntilListening(int port, int timeoutMs) {
     return false;
 }
 
-int connectLoopback(int port, int timeoutMs, CallerSocket caller) {
+int connectLoopback(int port, int timeoutMs, TcpCaller caller) {
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_port = htons(static_cast<std::uint16_t>(port));
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     const long long deadline = monotonicMs() + timeoutMs;
     while (monotonicMs() < deadline) {
-        const int fd = callerSocket(caller, SOCK_STREAM);
+        const int fd = tcpCallerSocket(caller, SOCK_STREAM);
         if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0) return fd;
         ::close(fd);
         ::usleep(20'000);

@@ -20,19 +20,26 @@ std::string readUntilQuiet(int fd, int quietMs = 300);
 std::string readToEnd(int fd, int timeoutMs = 20'000);
 void writeBytes(int fd, std::string_view bytes);
 
-// How the caller's socket is set before it connects: as loopback gives it,
-// or like a caller across the internet, with segments of 1460 bytes and a
-// 4 KB receive buffer.
-enum class CallerSocket { Loopback, Internet };
+// The caller's socket: a local one (a BBS that relays the caller, raw
+// bytes), or a TCP connection (a caller from systemd or inetd, telnet).
+enum class CallerSocket { Local, Tcp };
+// A connected pair of that kind, close-on-exec: [0] the door's end, [1] the
+// caller's. Throws when it cannot be made.
+void callerSocketPair(CallerSocket kind, int fds[2]);
+
+// How a TCP caller's socket is set before it connects: as loopback gives
+// it, or like a caller across the internet, with segments of 1460 bytes and
+// a 4 KB receive buffer.
+enum class TcpCaller { Loopback, Internet };
 
 // A connected loopback TCP pair, close-on-exec: [0] the door's end, [1] the
 // caller's. False when it could not be made.
-bool loopbackTcpPair(int fds[2], CallerSocket caller = CallerSocket::Loopback);
+bool loopbackTcpPair(int fds[2], TcpCaller caller = TcpCaller::Loopback);
 // A loopback port that was free a moment ago.
 int freeLoopbackPort();
 // Waits until something listens on the IPv4 port, without connecting to it.
 bool waitUntilListening(int port, int timeoutMs = 20'000);
 // Connects to 127.0.0.1:port, retrying while the door is not yet listening.
-int connectLoopback(int port, int timeoutMs = 20'000, CallerSocket caller = CallerSocket::Loopback);
+int connectLoopback(int port, int timeoutMs = 20'000, TcpCaller caller = TcpCaller::Loopback);
 
 }  // namespace ostlin::test

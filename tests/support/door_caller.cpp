@@ -2,17 +2,12 @@
 // door's sleeping state.
 #include "support/door_caller.h"
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
 #include <poll.h>
-#include <sys/socket.h>
 #include <unistd.h>
-
-#include <fstream>
-#include <stdexcept>
 
 #include "support/ansi_probe.h"
 #include "support/caller_line.h"
+#include "support/key_wait.h"
 #include "support/run_binary.h"
 
 namespace ostlin::test {
@@ -22,8 +17,7 @@ DoorCaller::DoorCaller(const std::string& courtDir, const std::string& commandLi
                        const std::vector<std::string>& wrapper)
     : wrapped_(!wrapper.empty()) {
     int fds[2];
-    const bool paired = line == Line::Tcp ? loopbackTcpPair(fds) : ::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, fds) == 0;
-    if (!paired) throw std::runtime_error("no socket pair for the caller");
+    callerSocketPair(line, fds);
     std::vector<std::string> settings{"OSTLIN_COM1=fd:3"};
     settings.insert(settings.end(), environment.begin(), environment.end());
     door_.emplace(startOstlin(commandLine, courtDir, settings, {{fds[0], 3}}, wrapper));
@@ -43,25 +37,15 @@ bool DoorCaller::expect(std::string_view text, int timeoutMs) {
     return true;
 }
 
-// The state letter of the door's /proc/<pid>/stat, after the command name's
-// ")". A wrapped door is the wrapper's child, or the wrapper itself once it
-// has become the door (prlimit).
-bool DoorCaller::sleeping() const {
-    std::string pid = std::to_string(door_->pid());
-    if (wrapped_) {
-        std::ifstream children("/proc/" + pid + "/task/" + pid + "/children");
-        std::string child;
-        if (children >> child) pid = child;
-    }
-    std::ifstream stat("/proc/" + pid + "/stat");
-    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
-    const std::size_t close = text.rfind(')');
-    return close != std::string::npos && close + 2 < text.size() && text[close + 2] == 'S';
+bool DoorCaller::sleeping() const { return asleep(wrapped_ ? doorProcess(door_->pid()) : door_->pid()); }
+
+void DoorCaller::awaitKeyWait() const {
+    const long long deadline = monotonicMs() + 30'000;
+    while (!sleeping() && monotonicMs() < deadline) ::usleep(1000);
 }
 
 void DoorCaller::send(std::string_view bytes) {
-    const long long deadline = monotonicMs() + 30'000;
-    while (!sleeping() && monotonicMs() < deadline) ::usleep(1000);
+    awaitKeyWait();
     while (!bytes.empty()) {
         const ssize_t n = ::write(fd_, bytes.data(), bytes.size());
         if (n <= 0) return;

@@ -9,15 +9,14 @@
 #include <string_view>
 #include <vector>
 
+#include "support/caller_line.h"
 #include "support/child_process.h"
 
 namespace ostlin::test {
 
 class DoorCaller {
 public:
-    // The caller's socket: a local one (a BBS that relays the caller, raw
-    // bytes), or a TCP connection (a caller from systemd or inetd, telnet).
-    enum class Line { Local, Tcp };
+    using Line = CallerSocket;
 
     // Starts `ostlin <commandLine>` in `courtDir` with a headless console,
     // under `wrapper` when one is given (see startOstlin).
@@ -33,6 +32,9 @@ public:
     bool expect(std::string_view text, int timeoutMs = 30'000);
     // Waits until the door sleeps (in its key wait), then sends the bytes.
     void send(std::string_view bytes);
+    // Waits until the door sleeps in its key wait, for a key that comes
+    // another way (the console, a watcher).
+    void awaitKeyWait() const;
     // expect(text), then send(key); false when the text never came.
     bool answer(std::string_view text, std::string_view key);
     // The terminal answers the start-up's ANSI probe; false when it never came.

@@ -95,6 +95,11 @@ void TestHost::ageHostFiles() const {
 bool TestHost::playerWrittenBack() const { return newerThanOld(paths_.playerFile); }
 bool TestHost::dropFileWrittenBack() const { return newerThanOld(paths_.dropFile); }
 
+std::string lastLogged(const TestHost& host) {
+    const auto lines = host.errorLogLines();
+    return lines.empty() ? "(nothing logged)" : lines.back().substr(19);
+}
+
 Session makeSession(Platform& platform, const TestHost& host) {
     Session s(platform, DosFileSystem(host.paths().courtDir));
     s.ctx.doorName = "Ostlin's Court";
@@ -103,19 +108,11 @@ Session makeSession(Platform& platform, const TestHost& host) {
 }
 
 bool startSessionReturns(Session& s, std::string_view commandLine) {
-    try {
-        startSession(s, commandLine);
-        return true;
-    } catch (const SessionEnded&) {
-        return false;
-    }
+    return !runSession(s, [&] { startSession(s, commandLine); });
 }
 
-void endSessionQuietly(Session& s, SaveCode code) {
-    try {
-        endSession(s, code);
-    } catch (const SessionEnded&) {
-    }
+SaveCode endSessionNow(Session& s, SaveCode code) {
+    return runSession(s, [&] { throw SessionExit{code, {}}; }).value();
 }
 
 }  // namespace ostlin::test

@@ -58,14 +58,19 @@ private:
     SampleHostPaths paths_;
 };
 
+// The error log's last line without its date and time; "(nothing logged)"
+// when there is none.
+std::string lastLogged(const TestHost& host);
+
 // A session in the module's directory, named like the court names it.
 Session makeSession(Platform& platform, const TestHost& host);
 
-// Runs startSession; true when it returned, false when the session ended
-// (SessionEnded reached this helper).
+// Runs startSession; true when it returned, false when the session ended in
+// it (and was ended, as at the top of the run).
 bool startSessionReturns(Session& s, std::string_view commandLine);
 
-// Runs endSession(code) and swallows its SessionEnded.
-void endSessionQuietly(Session& s, SaveCode code);
+// Ends the session now with `code`, as the exit at the top of the run does;
+// returns the code it ended with (Discard when the write-back failed).
+SaveCode endSessionNow(Session& s, SaveCode code);
 
 }  // namespace ostlin::test

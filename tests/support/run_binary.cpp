@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <sstream>
 #include <stdexcept>
@@ -48,6 +49,16 @@ RunResult collect(ChildSpec launch, int timeoutSeconds) {
     return result;
 }
 
+// OSTLIN_TEST_DOOR_WRAPPER, split at blanks: the wrapper a whole test run
+// puts around every door it starts.
+std::vector<std::string> runWrapper() {
+    const char* setting = std::getenv("OSTLIN_TEST_DOOR_WRAPPER");
+    std::vector<std::string> words;
+    std::istringstream in(setting != nullptr ? setting : "");
+    for (std::string word; in >> word;) words.push_back(word);
+    return words;
+}
+
 }  // namespace
 
 RunResult runBinary(const std::string& binary, const std::vector<std::string>& args, const std::string& cwd,
@@ -62,9 +73,10 @@ RunResult runOstlin(const std::string& commandLine, const std::string& cwd,
 
 ChildProcess startOstlin(const std::string& commandLine, const std::string& cwd,
                          const std::vector<std::string>& environment, const std::vector<std::pair<int, int>>& fds,
-                         const std::vector<std::string>& wrapper) {
+                         const std::vector<std::string>& given) {
     ChildSpec launch = ostlinSpec(commandLine, cwd, environment);
     launch.fds = fds;
+    const std::vector<std::string> wrapper = given.empty() ? runWrapper() : given;
     if (!wrapper.empty()) {
         launch.args.insert(launch.args.begin(), launch.program);
         launch.args.insert(launch.args.begin(), wrapper.begin() + 1, wrapper.end());

@@ -23,7 +23,10 @@ RunResult runBinary(const std::string& binary, const std::vector<std::string>& a
 RunResult runOstlin(const std::string& commandLine, const std::string& cwd,
                     const std::vector<std::string>& environment = {}, int timeoutSeconds = 60);
 // `wrapper`, when given, is a program with its arguments that runs ostlin
-// (strace, say): ostlin's path and arguments follow them.
+// (strace, say): ostlin's path and arguments follow them. Without one, the
+// words of OSTLIN_TEST_DOOR_WRAPPER are the wrapper when it is set: one that
+// leaves the door the test's own child (strace -D), so that the test sees
+// the door's pid, state and signals as without it.
 ChildProcess startOstlin(const std::string& commandLine, const std::string& cwd,
                          const std::vector<std::string>& environment = {},
                          const std::vector<std::pair<int, int>>& fds = {},

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "session/session.h"
+#include "door/session_exit.h"
 #include "door/startup.h"
 #include "support/ansi_probe.h"
 #include "support/host_fixture.h"
@@ -71,13 +72,11 @@ struct HostSession {
     // Runs a step of the session; false when the session ended in it.
     template <typename Step>
     bool run(Step&& step) {
-        try {
-            step();
-            return true;
-        } catch (const SessionEnded& end) {
-            endCode = end.code;
+        if (const std::optional<SaveCode> code = runSession(s, step)) {
+            endCode = code;
             return false;
         }
+        return true;
     }
     std::string dropFile() const { return readFile(paths.dropFile); }
     std::string errorLog() const { return readFile(paths.errorLog); }

@@ -6,7 +6,6 @@
 #include <memory>
 #include <thread>
 
-#include <unistd.h>
 
 #include "platform/local_console.h"
 #include "session/basic_text.h"
@@ -32,12 +31,8 @@ std::string command(const std::string& line) {
 
 namespace ostlin::test {
 
-namespace {
-int paneCount = 0;
-}
-
 TmuxPane::TmuxPane(const std::string& commandLine, int columns, int rows)
-    : tmux_("tmux -L ostlin-pane-" + std::to_string(getpid()) + "-" + std::to_string(++paneCount) + " -f /dev/null ") {
+    : tmux_("tmux -S " + (dir_ / "tmux") + " -f /dev/null ") {
     command(tmux_ + "new-session -d -x " + std::to_string(columns) + " -y " + std::to_string(rows) + " '" +
             commandLine + "' 2>&1");
 }

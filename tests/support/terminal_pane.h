@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/video_memory.h"
+#include "support/temp_dir.h"
 
 namespace ostlin::test {
 
@@ -19,7 +20,9 @@ std::string command(const std::string& line);
 
 namespace ostlin::test {
 
-// A command running in a detached tmux window of its own tmux server.
+// A command running in a detached tmux window of its own tmux server, whose
+// socket lies in a temporary directory of its own: tmux removes no socket,
+// even at kill-server, so its usual folder would fill with them.
 class TmuxPane {
 public:
     TmuxPane(const std::string& commandLine, int columns, int rows);
@@ -37,6 +40,7 @@ public:
     std::string tmux(const std::string& arguments) const;
 
 private:
+    TempDir dir_;
     std::string tmux_;
 };
 

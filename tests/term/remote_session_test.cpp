@@ -23,9 +23,11 @@
 #include "support/ansi_probe.h"
 #include "support/caller_line.h"
 #include "support/host_fixture.h"
+#include "support/key_wait.h"
 #include "support/run_binary.h"
-#include "support/telnet_bytes.h"
 #include "support/pty_endpoints.h"
+#include "support/socket_door.h"
+#include "support/telnet_bytes.h"
 
 namespace ostlin::test {
 namespace {
@@ -58,19 +60,11 @@ void expectCleanExit(ChildProcess& door, int timeoutSeconds = 60) {
     EXPECT_EQ(::kill(-door.pid(), 0), -1);
 }
 
-// Reads until `prompt` has come and the door has gone quiet, waiting for a
-// key: a key that came sooner would be thrown away as type-ahead.
-void readPrompt(int callerFd, const std::string& prompt, std::string& got) {
-    std::string fresh;
-    EXPECT_TRUE(readUntil(callerFd, prompt, fresh)) << prompt << " not in: " << fresh;
-    got += fresh + readUntilQuiet(callerFd);
-}
-
-// Reads the title screen up to its prompt, sends `keys` and reads what the
-// door sends until it closes the line.
-std::string quitFromTitle(int callerFd, std::string& got, int answerFd = -1, const std::string& keys = "Q") {
-    readPrompt(callerFd, kTitlePrompt, got);
-    writeBytes(answerFd >= 0 ? answerFd : callerFd, keys);
+// Reads the title screen up to its prompt and the door's key wait, sends
+// "Q" and reads what the door sends until it closes the line.
+std::string quitFromTitle(const ChildProcess& door, int callerFd, std::string& got, int answerFd = -1) {
+    EXPECT_TRUE(readPrompt(callerFd, door.pid(), kTitlePrompt, got)) << got;
+    writeBytes(answerFd >= 0 ? answerFd : callerFd, "Q");
     return readToEnd(callerFd);
 }
 
@@ -83,63 +77,50 @@ void answerProbeFirst(int callerFd, std::string& got, int answerFd = -1) {
 TEST(RemoteSession, RawCallerOnAnInheritedSocket) {
     TestHost host(kThorne);
     host.ageHostFiles();
-    int fds[2];
-    ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, fds), 0);
-    ChildProcess door = startDoor(host, {"OSTLIN_COM1=fd:3"}, {{fds[0], 3}});
-    ::close(fds[0]);
+    SocketDoor session(host);
     std::string got;
-    answerProbeFirst(fds[1], got);
-    const std::string quit = quitFromTitle(fds[1], got);
+    answerProbeFirst(session.caller, got);
+    const std::string quit = quitFromTitle(session.door, session.caller, got);
     EXPECT_TRUE(got.starts_with(kAnsiProbe + kRegionAndOrigin + kStartColour + kClear)) << got;
     EXPECT_TRUE(quit.ends_with(kQuitScreen)) << quit;
-    expectCleanExit(door);
+    expectCleanExit(session.door);
     EXPECT_TRUE(host.playerWrittenBack());
     EXPECT_TRUE(host.dropFileWrittenBack());
     EXPECT_FALSE(pathExists(host.paths().errorLog)) << readFile(host.paths().errorLog);
-    ::close(fds[1]);
 }
 
 TEST(RemoteSession, CallerWithoutAnsiAnswerGetsAnsiSwitchedOff) {
     TestHost host(kThorne);
-    int fds[2];
-    ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, fds), 0);
-    ChildProcess door = startDoor(host, {"OSTLIN_COM1=fd:3"}, {{fds[0], 3}});
-    ::close(fds[0]);
+    SocketDoor session(host);
     std::string got;
-    ASSERT_TRUE(readUntil(fds[1], kAnsiProbe, got));
-    const std::string quit = quitFromTitle(fds[1], got);
+    ASSERT_TRUE(readUntil(session.caller, kAnsiProbe, got));
+    const std::string quit = quitFromTitle(session.door, session.caller, got);
     EXPECT_TRUE(got.starts_with(kAnsiProbe)) << got;
     // Without ANSI no sequence follows the probe; the clear is a form feed.
     EXPECT_EQ(got.find('\x1b', kAnsiProbe.size()), std::string::npos) << got;
     EXPECT_EQ(got[kAnsiProbe.size()], '\f') << got;
     EXPECT_TRUE(quit.ends_with("\f \r\nReturning to LORD...\r\n")) << quit;
-    expectCleanExit(door);
-    ::close(fds[1]);
+    expectCleanExit(session.door);
 }
 
 TEST(RemoteSession, CarrierLostDuringStartUpWritesThePlayerBack) {
     for (const bool hangupSignal : {false, true}) {
         TestHost host(kThorne);
         host.ageHostFiles();
-        int fds[2];
-        ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, fds), 0);
-        ChildProcess door = startDoor(host, {"OSTLIN_COM1=fd:3"}, {{fds[0], 3}});
-        ::close(fds[0]);
+        SocketDoor session(host);
         std::string got;
-        ASSERT_TRUE(readUntil(fds[1], kAnsiProbe, got));
+        ASSERT_TRUE(readUntil(session.caller, kAnsiProbe, got));
         if (hangupSignal) {
-            ::kill(door.pid(), SIGHUP);  // the BBS or the terminal hangs up
+            ::kill(session.door.pid(), SIGHUP);  // the BBS or the terminal hangs up
         } else {
-            ::close(fds[1]);  // the caller goes
+            session.hangUp();  // the caller goes
         }
-        expectCleanExit(door);
-        const std::string log = readFile(host.paths().errorLog);
-        EXPECT_NE(log.find(kCarrierLost), std::string::npos) << hangupSignal << ": " << log;
+        expectCleanExit(session.door);
+        EXPECT_EQ(lastLogged(host), kCarrierLost) << hangupSignal;
         EXPECT_TRUE(host.playerWrittenBack()) << hangupSignal;
         EXPECT_TRUE(host.dropFileWrittenBack()) << hangupSignal;
         const std::string sessions = readFile(host.courtFile("OSTLIN.LOG"));
         EXPECT_TRUE(sessions.ends_with("\t1\tThorne\t0\tcarrier lost\tbbs\n")) << hangupSignal << ": " << sessions;
-        if (hangupSignal) ::close(fds[1]);
     }
 }
 
@@ -154,7 +135,7 @@ TEST(RemoteSession, CallerOnStandardInputAndOutput) {
     ::close(fromDoor[1]);
     std::string got;
     answerProbeFirst(fromDoor[0], got, toDoor[1]);
-    const std::string quit = quitFromTitle(fromDoor[0], got, toDoor[1]);
+    const std::string quit = quitFromTitle(door, fromDoor[0], got, toDoor[1]);
     EXPECT_TRUE(got.starts_with(kAnsiProbe + kRegionAndOrigin + kStartColour + kClear)) << got;
     EXPECT_TRUE(quit.ends_with(kQuitScreen)) << quit;
     expectCleanExit(door);
@@ -180,7 +161,7 @@ TEST(RemoteSession, DoorConnectsToThePortTheBbsOpened) {
     ::close(listener);
     std::string got;
     answerProbeFirst(caller, got);
-    const std::string quit = quitFromTitle(caller, got);
+    const std::string quit = quitFromTitle(door, caller, got);
     EXPECT_TRUE(got.starts_with(kAnsiProbe + kRegionAndOrigin + kStartColour + kClear)) << got;
     EXPECT_TRUE(quit.ends_with(kQuitScreen)) << quit;
     expectCleanExit(door);
@@ -205,7 +186,7 @@ TEST(RemoteSession, PtyAsSerialDeviceIsSetUpAndPutBack) {
         const termios during = line.now();
         EXPECT_EQ(lineRate(line.master), c.during) << c.rate;
         EXPECT_EQ(during.c_lflag & (ICANON | ECHO), 0u) << c.rate;
-        const std::string quit = quitFromTitle(line.master, got);
+        const std::string quit = quitFromTitle(door, line.master, got);
         EXPECT_TRUE(got.starts_with(kAnsiProbe + kRegionAndOrigin + kStartColour + kClear)) << c.rate << ": " << got;
         EXPECT_TRUE(quit.ends_with(kQuitScreen)) << c.rate << ": " << quit;
         expectCleanExit(door);
@@ -266,7 +247,7 @@ TEST(RemoteSession, ScriptedTelnetCallerOnListen) {
     writeBytes(caller, IAC + DO + ECHO_ + "\x1b" + IAC + WILL + NAWS + IAC + SB + NAWS + std::string("\0\x50\0\x18", 4) +
                            IAC + SE + "[24;4R");
     got.clear();
-    readPrompt(caller, kTitlePrompt, got);
+    ASSERT_TRUE(readPrompt(caller, door.pid(), kTitlePrompt, got)) << got;
     // The window size is welcome now; the screen is today's bytes.
     EXPECT_TRUE(got.starts_with(IAC + DO + NAWS + kRegionAndOrigin + kStartColour + kClear + kClear)) << got;
     // Into the court, the stats, Enter as CR NUL, Enter as CR LF (not a
@@ -285,7 +266,7 @@ TEST(RemoteSession, ScriptedTelnetCallerOnListen) {
     std::string screens;
     for (const Step& step : steps) {
         writeBytes(caller, step.keys);
-        readPrompt(caller, step.nextPrompt, screens);
+        EXPECT_TRUE(readPrompt(caller, door.pid(), step.nextPrompt, screens)) << screens;
     }
     EXPECT_NE(screens.find("Boy, does this place smell RANK!!!"), std::string::npos) << screens;
     EXPECT_NE(screens.find("Why don't you enter something that works?"), std::string::npos) << screens;
@@ -315,7 +296,7 @@ TEST(RemoteSession, RealTelnetClientOnListen) {
     std::string got;
     ASSERT_TRUE(answerProbe(terminal, got)) << got;  // the terminal answers the position request
     std::string title;
-    readPrompt(terminal, kTitlePrompt, title);
+    EXPECT_TRUE(readPrompt(terminal, door.pid(), kTitlePrompt, title)) << title;
     EXPECT_NE(title.find(kRegionAndOrigin + kStartColour + kClear), std::string::npos) << title;
     writeBytes(terminal, "q");
     std::string rest;
@@ -352,33 +333,28 @@ TEST(RemoteSession, OperatorHangsUpWithF4AndReturnsWithF3) {
         TestHost host(kThorne);
         host.ageHostFiles();
         ConsolePty console;
-        int fds[2];
-        ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, fds), 0);
-        const int hostCopy = ::dup(fds[0]);  // the BBS's own descriptor of the caller
-        ChildProcess door = startDoor(host, {"OSTLIN_COM1=fd:3", "OSTLIN_CONSOLE=" + console.path, "TERM=xterm"}, {{fds[0], 3}});
-        ::close(fds[0]);
+        SocketDoor session(host, {"OSTLIN_CONSOLE=" + console.path, "TERM=xterm"}, CallerSocket::Local, true);
+        const int caller = session.caller;
         std::string got;
-        answerProbeFirst(fds[1], got);
-        readPrompt(fds[1], kTitlePrompt, got);
+        answerProbeFirst(caller, got);
+        EXPECT_TRUE(session.readPrompt(kTitlePrompt, got)) << got;
         writeBytes(console.master, c.key);
-        const RunResult run = door.wait(60);
+        const RunResult run = session.door.wait(60);
         EXPECT_TRUE(run.exited && run.exitStatus == 0) << c.what;
-        const std::string rest = readUntilQuiet(fds[1], 500);
+        const std::string rest = readUntilQuiet(caller, 500);
         EXPECT_NE((got + rest).rfind(c.callerSees), std::string::npos) << c.what << ": " << rest;
         EXPECT_TRUE(host.playerWrittenBack()) << c.what;
         EXPECT_TRUE(host.dropFileWrittenBack()) << c.what;
         // With the door gone, the host's descriptor decides what the caller
         // has: a live line after F3, nothing after F4.
         char byte = 0;
-        pollfd p{fds[1], POLLIN, 0};
-        const bool ended = ::poll(&p, 1, 200) == 1 && ::read(fds[1], &byte, 1) == 0;
+        pollfd p{caller, POLLIN, 0};
+        const bool ended = ::poll(&p, 1, 200) == 1 && ::read(caller, &byte, 1) == 0;
         EXPECT_EQ(ended, c.hungUp) << c.what;
         if (!c.hungUp) {
-            writeBytes(hostCopy, "back at the BBS");
-            EXPECT_EQ(readUntilQuiet(fds[1]), "back at the BBS") << c.what;
+            writeBytes(session.bbsEnd, "back at the BBS");
+            EXPECT_EQ(readUntilQuiet(caller), "back at the BBS") << c.what;
         }
-        ::close(hostCopy);
-        ::close(fds[1]);
     }
 }
 
@@ -392,37 +368,34 @@ namespace {
 // the stats screen, back, and out. With `cutAfter` the caller hangs up once
 // that many bytes of the stats screen have come.
 std::string visitStats(const TestHost& host, std::optional<std::size_t> cutAfter) {
-    int fds[2];
-    EXPECT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, fds), 0);
-    ChildProcess door = startDoor(host, {"OSTLIN_COM1=fd:3"}, {{fds[0], 3}});
-    ::close(fds[0]);
+    SocketDoor session(host);
+    const int caller = session.caller;
     std::string got;
-    answerProbeFirst(fds[1], got);
-    readPrompt(fds[1], kTitlePrompt, got);
-    writeBytes(fds[1], "e");
-    readPrompt(fds[1], kTitlePrompt, got);
-    writeBytes(fds[1], "y");
+    answerProbeFirst(caller, got);
+    for (const char* key : {"e", "y"}) {
+        EXPECT_TRUE(session.readPrompt(kTitlePrompt, got)) << got;
+        writeBytes(caller, key);
+    }
     if (cutAfter) {
         std::string screen;
         char buffer[64];
         while (screen.size() < *cutAfter) {
-            pollfd p{fds[1], POLLIN, 0};
+            pollfd p{caller, POLLIN, 0};
             if (::poll(&p, 1, 20'000) != 1) break;
-            const ssize_t n = ::read(fds[1], buffer, std::min(sizeof buffer, *cutAfter - screen.size()));
+            const ssize_t n = ::read(caller, buffer, std::min(sizeof buffer, *cutAfter - screen.size()));
             if (n <= 0) break;
             screen.append(buffer, static_cast<std::size_t>(n));
         }
         got += screen;
-        ::close(fds[1]);
     } else {
-        readPrompt(fds[1], "Press a key ...", got);
-        writeBytes(fds[1], "\r");
-        readPrompt(fds[1], kTitlePrompt, got);
-        writeBytes(fds[1], "q");
-        got += readToEnd(fds[1]);
-        ::close(fds[1]);
+        EXPECT_TRUE(session.readPrompt("Press a key ...", got)) << got;
+        writeBytes(caller, "\r");
+        EXPECT_TRUE(session.readPrompt(kTitlePrompt, got)) << got;
+        writeBytes(caller, "q");
+        got += readToEnd(caller);
     }
-    expectCleanExit(door);
+    session.hangUp();
+    expectCleanExit(session.door);
     return got;
 }
 
@@ -440,8 +413,7 @@ TEST(RemoteSession, CarrierLostPartwayThroughAScreenWritesThePlayerBack) {
     // Everything the caller got is what a whole visit shows, up to the cut.
     EXPECT_TRUE(whole.starts_with(cut)) << "cut:\n" << cut << "\nwhole:\n" << whole;
     EXPECT_GT(cut.size(), statsStart);
-    const std::string log = readFile(cutHost.paths().errorLog);
-    EXPECT_NE(log.find(kCarrierLost), std::string::npos) << log;
+    EXPECT_EQ(lastLogged(cutHost), kCarrierLost);
     EXPECT_TRUE(cutHost.playerWrittenBack());
     EXPECT_TRUE(cutHost.dropFileWrittenBack());
 }

@@ -24,10 +24,12 @@
 #include "support/ansi_probe.h"
 #include "support/caller_line.h"
 #include "support/host_fixture.h"
+#include "support/key_wait.h"
 #include "support/lock_holder.h"
 #include "support/run_binary.h"
-#include "support/temp_dir.h"
 #include "support/pty_endpoints.h"
+#include "support/socket_door.h"
+#include "support/temp_dir.h"
 
 namespace ostlin::test {
 namespace {
@@ -44,21 +46,14 @@ void expectCleanExit(ChildProcess& door, int timeoutSeconds = 60) {
     EXPECT_EQ(run.exitStatus, 0);
 }
 
-// Reads until `prompt` has come and the door has gone quiet.
-void readPrompt(int fd, const std::string& prompt, std::string& got) {
-    std::string fresh;
-    EXPECT_TRUE(readUntil(fd, prompt, fresh)) << prompt << " not in: " << fresh;
-    got += fresh + readUntilQuiet(fd);
-}
-
-void answerProbeAndReachTitle(int fd, std::string& got, int answerFd = -1) {
+void answerProbeAndReachTitle(const ChildProcess& door, int fd, std::string& got, int answerFd = -1) {
     EXPECT_TRUE(answerProbe(fd, got, answerFd)) << got;
-    readPrompt(fd, kTitlePrompt, got);
+    EXPECT_TRUE(readPrompt(fd, door.pid(), kTitlePrompt, got)) << got;
 }
 
 void expectCarrierLostAndWrittenBack(const TestHost& host, const std::string& what) {
+    EXPECT_EQ(lastLogged(host), kCarrierLost) << what;
     const std::string log = pathExists(host.paths().errorLog) ? readFile(host.paths().errorLog) : "";
-    EXPECT_NE(log.find(kCarrierLost), std::string::npos) << what << ": " << log;
     // Neither guard spoke: the line was lost, the caller was not idle.
     EXPECT_EQ(log.find("Terminating ..."), std::string::npos) << what << ": " << log;
     EXPECT_TRUE(host.playerWrittenBack()) << what;
@@ -71,16 +66,12 @@ TEST(SessionEndings, StopSignalOnASocketCallerEndsLikeALostCarrier) {
     for (const auto& [signal, name] : kStopSignals) {
         TestHost host(kThorne);
         host.ageHostFiles();
-        int fds[2];
-        ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, fds), 0);
-        ChildProcess door = startDoor(host, {"OSTLIN_COM1=fd:3"}, {{fds[0], 3}});
-        ::close(fds[0]);
+        SocketDoor session(host);
         std::string got;
-        answerProbeAndReachTitle(fds[1], got);
-        ::kill(door.pid(), signal);
-        expectCleanExit(door);
+        answerProbeAndReachTitle(session.door, session.caller, got);
+        ::kill(session.door.pid(), signal);
+        expectCleanExit(session.door);
         expectCarrierLostAndWrittenBack(host, name);
-        ::close(fds[1]);
     }
 }
 
@@ -93,7 +84,7 @@ TEST(SessionEndings, StopSignalOnStdioUnderAPtyPutsTheTerminalBack) {
         const int flagsBefore = fcntl(line.slave, F_GETFL);
         ChildProcess door = startDoor(host, {"OSTLIN_COM1=stdio"}, {{line.slave, 0}, {line.slave, 1}});
         std::string got;
-        answerProbeAndReachTitle(line.master, got);
+        answerProbeAndReachTitle(door, line.master, got);
         termios during{};
         tcgetattr(line.slave, &during);
         EXPECT_EQ(during.c_lflag & (ICANON | ECHO), 0u) << name;
@@ -140,11 +131,7 @@ ChildProcess startOnLine(const TestHost& host, Line line, std::vector<std::strin
         case Line::UnixSocket:
         case Line::TcpDescriptor: {
             int fds[2];
-            if (line == Line::UnixSocket) {
-                if (socketpair(AF_UNIX, SOCK_STREAM, 0, fds) != 0) throw std::runtime_error("socketpair failed");
-            } else {
-                if (!loopbackTcpPair(fds)) throw std::runtime_error("no loopback connection");
-            }
+            callerSocketPair(line == Line::UnixSocket ? CallerSocket::Local : CallerSocket::Tcp, fds);
             environment.push_back("OSTLIN_COM1=fd:3");
             ChildProcess door = startDoor(host, environment, {{fds[0], 3}});
             ::close(fds[0]);
@@ -186,12 +173,11 @@ int typingEnd(const CallerEnds& caller) { return caller.types >= 0 ? caller.type
 
 // Answers the probe and goes into the court, to the inn and to the board:
 // the door then has far more to send than the line holds.
-void askForTheBoard(const CallerEnds& caller, std::string& got) {
-    EXPECT_TRUE(answerProbe(caller.reads, got, typingEnd(caller))) << got;
-    readPrompt(caller.reads, kTitlePrompt, got);
+void askForTheBoard(const ChildProcess& door, const CallerEnds& caller, std::string& got) {
+    answerProbeAndReachTitle(door, caller.reads, got, typingEnd(caller));
     for (const char* key : {"E", "I"}) {
         writeBytes(typingEnd(caller), key);
-        readPrompt(caller.reads, kTitlePrompt, got);
+        EXPECT_TRUE(readPrompt(caller.reads, door.pid(), kTitlePrompt, got)) << got;
     }
     writeBytes(typingEnd(caller), "C");
 }
@@ -225,7 +211,7 @@ TEST(SessionEndings, ACallerWhoStopsReadingIsALostCarrierAfterTheLimit) {
         ChildProcess door = startOnLine(host, line, {kShortStall}, caller);
         ASSERT_GE(caller.reads, 0) << lineName(line);
         std::string got;
-        askForTheBoard(caller, got);
+        askForTheBoard(door, caller, got);
         const long long stoppedReading = monotonicMs();
         const RunResult run = door.wait(60, [&] {
             typeIfThere(caller.reads, 'x');
@@ -244,7 +230,7 @@ TEST(SessionEndings, AHangUpDuringAStallIsALostCarrier) {
     CallerEnds caller;
     ChildProcess door = startOnLine(host, Line::UnixSocket, {"OSTLIN_STALL_SECONDS=600"}, caller);
     std::string got;
-    askForTheBoard(caller, got);
+    askForTheBoard(door, caller, got);
     std::this_thread::sleep_for(std::chrono::seconds(2));
     ::close(caller.reads);
     caller.reads = -1;
@@ -280,14 +266,13 @@ TEST(SessionEndings, ASlowReaderIsNotCutOff) {
         CallerEnds caller;
         ChildProcess door = startOnLine(host, c.line, {kShortStall}, caller);
         std::string got;
-        askForTheBoard(caller, got);
+        askForTheBoard(door, caller, got);
         readSlowly(caller.reads, 4 * kStallSeconds, c.gapMs);
-        readPrompt(caller.reads, kBoardPrompt, got);
-        writeBytes(typingEnd(caller), "C");
-        readPrompt(caller.reads, kTitlePrompt, got);
-        writeBytes(typingEnd(caller), "Q");
-        readPrompt(caller.reads, kTitlePrompt, got);
-        writeBytes(typingEnd(caller), "Q");
+        const std::pair<std::string, const char*> steps[] = {{kBoardPrompt, "C"}, {kTitlePrompt, "Q"}, {kTitlePrompt, "Q"}};
+        for (const auto& [prompt, key] : steps) {
+            EXPECT_TRUE(readPrompt(caller.reads, door.pid(), prompt, got)) << lineName(c.line) << ": " << got;
+            writeBytes(typingEnd(caller), key);
+        }
         const std::string quit = readToEnd(caller.reads, 10'000);
         EXPECT_NE(quit.find("Returning to LORD..."), std::string::npos) << lineName(c.line) << ": " << quit;
         expectCleanExit(door);
@@ -309,10 +294,10 @@ TEST(SessionEndings, ASlowTcpReaderAcrossTheInternetIsNotCutOff) {
     const int port = freeLoopbackPort();
     ChildProcess door = startDoor(host, {kShortStall, "OSTLIN_COM1=listen:127.0.0.1:" + std::to_string(port)}, {});
     CallerEnds caller;
-    caller.reads = connectLoopback(port, 20'000, CallerSocket::Internet);
+    caller.reads = connectLoopback(port, 20'000, TcpCaller::Internet);
     ASSERT_GE(caller.reads, 0);
     std::string got;
-    askForTheBoard(caller, got);
+    askForTheBoard(door, caller, got);
     constexpr int kBytesPerTenth = 30 * 120 / kStallSeconds / 10;
     const auto started = std::chrono::steady_clock::now();
     for (int tenth = 1; tenth <= 40 * kStallSeconds; ++tenth) {
@@ -320,12 +305,11 @@ TEST(SessionEndings, ASlowTcpReaderAcrossTheInternetIsNotCutOff) {
         ASSERT_GT(::read(caller.reads, buffer, sizeof buffer), 0);
         std::this_thread::sleep_until(started + std::chrono::milliseconds(100 * tenth));
     }
-    readPrompt(caller.reads, kBoardPrompt, got);
-    writeBytes(caller.reads, "C");
-    readPrompt(caller.reads, kTitlePrompt, got);
-    writeBytes(caller.reads, "Q");
-    readPrompt(caller.reads, kTitlePrompt, got);
-    writeBytes(caller.reads, "Q");
+    const std::pair<std::string, const char*> steps[] = {{kBoardPrompt, "C"}, {kTitlePrompt, "Q"}, {kTitlePrompt, "Q"}};
+    for (const auto& [prompt, key] : steps) {
+        EXPECT_TRUE(readPrompt(caller.reads, door.pid(), prompt, got)) << got;
+        writeBytes(caller.reads, key);
+    }
     const std::string quit = readToEnd(caller.reads, 10'000);
     EXPECT_NE(quit.find("Returning to LORD..."), std::string::npos) << quit;
     expectCleanExit(door);
@@ -339,20 +323,15 @@ TEST(SessionEndings, ASlowTcpReaderAcrossTheInternetIsNotCutOff) {
 TEST(SessionEndings, AConsoleKeyAtTheBannerKeepsAnAnsiCallersAnsi) {
     TestHost host(kThorne);
     ConsolePty console;
-    int fds[2];
-    ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, fds), 0);
-    ChildProcess door =
-        startDoor(host, {"OSTLIN_COM1=fd:3", "OSTLIN_CONSOLE=" + console.path, "TERM=xterm"}, {{fds[0], 3}});
-    ::close(fds[0]);
+    SocketDoor session(host, {"OSTLIN_CONSOLE=" + console.path, "TERM=xterm"});
     std::this_thread::sleep_for(std::chrono::milliseconds(400));
     writeBytes(console.master, "x");
     std::string got;
-    answerProbeAndReachTitle(fds[1], got);
+    answerProbeAndReachTitle(session.door, session.caller, got);
     EXPECT_TRUE(got.starts_with(kAnsiKept)) << got;
-    writeBytes(fds[1], "Q");
-    readToEnd(fds[1]);
-    expectCleanExit(door);
-    ::close(fds[1]);
+    writeBytes(session.caller, "Q");
+    readToEnd(session.caller);
+    expectCleanExit(session.door);
 }
 
 // A key pressed during the retries for a refused drop file ends one wait;
@@ -360,22 +339,17 @@ TEST(SessionEndings, AConsoleKeyAtTheBannerKeepsAnAnsiCallersAnsi) {
 TEST(SessionEndings, AConsoleKeyDuringFileRetriesKeepsTheRetries) {
     TestHost host(kThorne);
     ConsolePty console;
-    int fds[2];
-    ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, fds), 0);
     const LockHolder holder(host.paths().dropFile, 3500);
-    ChildProcess door =
-        startDoor(host, {"OSTLIN_COM1=fd:3", "OSTLIN_CONSOLE=" + console.path, "TERM=xterm"}, {{fds[0], 3}});
-    ::close(fds[0]);
+    SocketDoor session(host, {"OSTLIN_CONSOLE=" + console.path, "TERM=xterm"});
     // The banner's second, then the first retry's wait.
     std::this_thread::sleep_for(std::chrono::milliseconds(1500));
     writeBytes(console.master, "x");
     std::string got;
-    answerProbeAndReachTitle(fds[1], got);
+    answerProbeAndReachTitle(session.door, session.caller, got);
     EXPECT_FALSE(pathExists(host.paths().errorLog)) << readFile(host.paths().errorLog);
-    writeBytes(fds[1], "Q");
-    readToEnd(fds[1]);
-    expectCleanExit(door);
-    ::close(fds[1]);
+    writeBytes(session.caller, "Q");
+    readToEnd(session.caller);
+    expectCleanExit(session.door);
 }
 
 }  // namespace

@@ -15,7 +15,7 @@
 #include "court/court_day_state.h"
 #include "court/talk_board.h"
 #include "door/fatal_messages.h"
-#include "door/file_access.h"
+#include "door/error_log.h"
 #include "door/kit_config.h"
 #include "door/node_files.h"
 #include "door/player_codec.h"

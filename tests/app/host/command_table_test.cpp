@@ -1,10 +1,16 @@
-// ostlin-host's command line: --help and --version on stdout, and each
-// command's own usage on stderr when its arguments are wrong.
+// ostlin-host's command line: --help and --version on stdout, each
+// command's own usage on stderr when its arguments are wrong, and the man
+// page's synopsis, all of them against the table of commands.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
+#include <sstream>
+
+#include "app/host/command_table.h"
 #include "support/child_process.h"
 #include "support/temp_dir.h"
 
@@ -30,19 +36,76 @@ Streams runHost(const std::vector<std::string>& args) {
     return {run.exited ? run.exitStatus : -1, readFile(outPath), readFile(errPath)};
 }
 
-const std::vector<std::string> kUsages = {
-    "ostlin-host init DIR",          "ostlin-host check DIR [NODE]",      "ostlin-host player DIR RECORD",
-    "ostlin-host day DIR",           "ostlin-host day DIR reset [RECORD]", "ostlin-host board DIR",
-    "ostlin-host board DIR clear",   "ostlin-host board DIR remove ENTRY", "ostlin-host log DIR",
-    "ostlin-host who DIR",           "ostlin-host watch DIR NODE",
-};
+// Each command's usage line, as --help and the errors show it.
+std::vector<std::string> usages() {
+    std::vector<std::string> lines;
+    for (const host::HostCommand& c : host::hostCommands()) {
+        lines.push_back("ostlin-host " + std::string(c.name) + " " + std::string(c.arguments));
+    }
+    return lines;
+}
+
+// A synopsis entry of the man page in the usage lines' own form: a word in
+// italics is an argument, written in capitals; the others stand as typed.
+// Takes text lines, .B, .I and the two-font macros (.RI, .BI, ...), which
+// glue their words together; "" for any other request.
+std::string synopsisLine(const std::vector<std::string>& requests) {
+    std::string line;
+    for (const std::string& request : requests) {
+        std::istringstream in(request);
+        std::string fonts = "R";  // a text line
+        if (request.starts_with('.')) {
+            in >> fonts;
+            fonts.erase(0, 1);
+        }
+        if (fonts.empty() || fonts.size() > 2 || fonts.find_first_not_of("BIR") != std::string::npos) return "";
+        std::string text;
+        int index = 0;
+        for (std::string word; in >> word; ++index) {
+            for (std::size_t at; (at = word.find("\\-")) != std::string::npos;) word.replace(at, 2, "-");
+            const char font = fonts[fonts.size() == 1 ? 0 : index % 2];
+            if (font == 'I') std::transform(word.begin(), word.end(), word.begin(), ::toupper);
+            text += (fonts.size() == 1 && index > 0 ? " " : "") + word;
+        }
+        line += (line.empty() ? "" : " ") + text;
+    }
+    return line;
+}
+
+// The man page's synopsis, one entry per line between its .br requests.
+std::vector<std::string> manSynopsis() {
+    std::istringstream page(readFile(std::string(OSTLIN_SOURCE_DIR) + "/man/ostlin-host.1"));
+    std::vector<std::string> entries;
+    std::vector<std::string> requests;
+    bool inSynopsis = false;
+    for (std::string line; std::getline(page, line);) {
+        if (line.starts_with(".SH")) {
+            if (inSynopsis) break;
+            inSynopsis = line == ".SH SYNOPSIS";
+        } else if (inSynopsis && line == ".br") {
+            entries.push_back(synopsisLine(requests));
+            requests.clear();
+        } else if (inSynopsis) {
+            requests.push_back(line);
+        }
+    }
+    if (!requests.empty()) entries.push_back(synopsisLine(requests));
+    return entries;
+}
+
+TEST(HostCommands, TheManPagesSynopsisShowsEveryCommandOfTheTable) {
+    const std::vector<std::string> synopsis = manSynopsis();
+    std::vector<std::string> expected = usages();
+    expected.push_back("ostlin-host --help | --version");
+    EXPECT_EQ(synopsis, expected);
+}
 
 TEST(HostCommands, HelpListsEveryCommandOnStdout) {
     for (const char* help : {"--help", "-h"}) {
         const Streams run = runHost({help});
         EXPECT_EQ(run.exitStatus, 0);
         EXPECT_EQ(run.err, "");
-        for (const std::string& usage : kUsages) {
+        for (const std::string& usage : usages()) {
             EXPECT_NE(run.out.find("  " + usage + "  "), std::string::npos) << usage << "\n" << run.out;
         }
     }
@@ -91,7 +154,7 @@ TEST(HostCommands, NoOrAnUnknownCommandListsThemAllOnStderr) {
         EXPECT_EQ(run.exitStatus, 2);
         EXPECT_EQ(run.out, "");
         EXPECT_EQ(run.err.find("ostlin-host: no command \"frobnicate\"") == 0, !args.empty()) << run.err;
-        for (const std::string& usage : kUsages) EXPECT_NE(run.err.find(usage), std::string::npos) << usage;
+        for (const std::string& usage : usages()) EXPECT_NE(run.err.find(usage), std::string::npos) << usage;
     }
 }
 
