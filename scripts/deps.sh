@@ -11,7 +11,7 @@
 # package lists' lock or the dpkg lock; otherwise it prints the line to run.
 set -euo pipefail
 build=(build-essential cmake pkg-config libncurses-dev libtelnet-dev)
-package=("${build[@]}" dpkg-dev)
+package=("${build[@]}" dpkg-dev npm)
 foreign=""
 case "${1:-test}" in
   demo) packages=("${build[@]}") ;;
@@ -23,13 +23,17 @@ case "${1:-test}" in
   qemu)
     packages=(qemu-user)
     [ -z "${2:-}" ] || { foreign=$2; packages+=("libgtest-dev:$foreign"); } ;;
-  bench) packages=("${build[@]}" libgtest-dev libbenchmark-dev strace) ;;
+  bench) packages=("${build[@]}" npm libgtest-dev libbenchmark-dev strace chromium chromium-driver python3-selenium
+                   websockify) ;;
   test) packages=("${package[@]}" lintian git libgtest-dev googletest libbenchmark-dev clang libclang-rt-dev telnet
-                  tmux putty-tools python3 socat systemd groff-base man-db strace) ;;
+                  tmux putty-tools python3 socat systemd groff-base man-db strace
+                  chromium chromium-driver python3-selenium websockify openssl) ;;
   *) echo "usage: deps.sh [demo|package|cross ARCH|qemu [ARCH]|bench|test]" >&2; exit 2 ;;
 esac
 missing=()
 for p in "${packages[@]}"; do
+  # A Node.js from elsewhere (NodeSource's nodejs) brings its own npm.
+  [ "$p" = npm ] && command -v npm >/dev/null && continue
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
 done
 [ ${#missing[@]} -eq 0 ] && exit 0

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds the Debian package of ostlin and ostlin-host (with the man pages,
-# the README and the BBS recipes) into build-package/, or cross-builds it
+# the README, the BBS recipes and the browser page, whose terminal library
+# npm installs from the page's lock file) into build-package/, or cross-builds it
 # for another architecture into build-package-ARCH/:
 #   package.sh [ARCH]      ARCH: arm64, armhf (default: this machine's)
 # The programs are built with Debian's hardening flags; DEBFULLNAME and
@@ -10,7 +11,7 @@ cd "$(dirname "$0")/.."
 native=$(dpkg --print-architecture)
 arch=${1:-$native}
 dir=build-package
-flags=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DOSTLIN_TESTS=OFF -DCMAKE_INSTALL_PREFIX=/usr)
+flags=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DOSTLIN_TESTS=OFF -DOSTLIN_WEB=ON -DCMAKE_INSTALL_PREFIX=/usr)
 if [ "$arch" = "$native" ]; then
   bash scripts/deps.sh package
 else
@@ -33,8 +34,8 @@ flags+=(-DCMAKE_CXX_FLAGS="$(dpkg-buildflags --get CPPFLAGS) $(dpkg-buildflags -
 jobs=${OSTLIN_JOBS:-$(nproc)}
 rm -f "$dir"/ostlin_*.deb
 cmake -S . -B "$dir" "${flags[@]}" >/dev/null
-cmake --build "$dir" -j "$jobs" --target ostlin ostlin-host ostlin_docs
+cmake --build "$dir" -j "$jobs" --target ostlin ostlin-host ostlin_docs ostlin_web
 (cd "$dir" && cpack -G DEB >/dev/null)
 deb=$(ls "$dir"/ostlin_*.deb)
 echo "$deb"
-dpkg-deb --field "$deb" Package Version Architecture Depends
+dpkg-deb --field "$deb" Package Version Architecture Depends Recommends

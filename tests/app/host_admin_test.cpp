@@ -234,7 +234,17 @@ TEST(InstallCheck, HostileFilesAreProblemsNeverAHang) {
 // and stops, as the door does.
 TEST(InstallCheck, AHugeDropFileIsReadOnlyAsFarAsTheDoorReads) {
     TestHost host;
-    writeFile(host.paths().dropFile, readFile(host.paths().dropFile) + std::string(64 << 20, '\n'));
+    // Appended a megabyte at a time, so the test itself stays small: a child
+    // forked from a large test process would count its pages as the check's.
+    {
+        std::FILE* drop = std::fopen(host.paths().dropFile.c_str(), "ab");
+        ASSERT_NE(drop, nullptr);
+        const std::string blankLines(1 << 20, '\n');
+        for (int i = 0; i < 64; ++i) {
+            ASSERT_EQ(std::fwrite(blankLines.data(), 1, blankLines.size(), drop), blankLines.size());
+        }
+        ASSERT_EQ(std::fclose(drop), 0);
+    }
     const RunResult run = runOstlinHost({"check", host.root()});
     EXPECT_EQ(run.exitStatus, 0) << run.output;
     struct rusage usage {};

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs the programs into a scratch root and runs them there against a
-# sample host: --help and --version, ostlin-host init, the man pages, and a
-# whole session with a caller on standard input and output.
+# sample host: --help and --version, ostlin-host init, the man pages, the
+# browser page where it was built, and a whole session with a caller on
+# standard input and output.
 #   install_test.sh source SOURCE_DIR CMAKE
 #       configures and builds SOURCE_DIR as a sysop without GoogleTest would
 #       (the tests left out), and installs it under its default prefix
@@ -36,9 +37,17 @@ doc=share/doc/ostlin
 for file in bin/ostlin bin/ostlin-host share/man/man1/ostlin.1.gz share/man/man1/ostlin-host.1.gz \
             $doc/README.md $doc/copyright $doc/changelog.gz $doc/examples/ostlin-node $doc/examples/lord-node \
             $doc/examples/inetd.conf $doc/examples/bbs-doors.txt $doc/examples/enigma-door.hjson \
-            $doc/examples/systemd/ostlin-node1.socket $doc/examples/systemd/ostlin-node1@.service; do
+            $doc/examples/systemd/ostlin-node1.socket $doc/examples/systemd/ostlin-node1@.service \
+            $doc/examples/systemd/ostlin-web.socket $doc/examples/systemd/ostlin-web.service; do
     [ -f "$usr/$file" ] || fail "$file is not installed"
 done
+# The browser page, wherever it was built (always in the package).
+if [ "$1" = deb ] || grep -q '^OSTLIN_WEB:BOOL=ON$' "$build/CMakeCache.txt"; then
+    for file in index.html ostlin-web.js ostlin-web.css node_modules/@xterm/xterm/lib/xterm.js \
+                node_modules/@xterm/xterm/css/xterm.css; do
+        [ -f "$usr/share/ostlin/web/$file" ] || fail "share/ostlin/web/$file is not installed"
+    done
+fi
 for program in bin/ostlin bin/ostlin-host $doc/examples/ostlin-node $doc/examples/lord-node; do
     [ -x "$usr/$program" ] || fail "$program is not executable"
 done

@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # A built Debian package passes lintian with no error and no warning, and
-# its control fields name the architecture and the libraries it runs on. A
-# 32-bit package's programs call the 64-bit forms of the file and time
-# functions (readdir64, not readdir), so they list a directory of any file
-# system and keep time past 2038.
+# its control fields name the architecture and the libraries it runs on,
+# and recommend websockify. A 32-bit package's programs call the 64-bit
+# forms of the file and time functions (readdir64, not readdir), so they
+# list a directory of any file system and keep time past 2038.
 #   package_test.sh PACKAGE.deb ARCH
 set -euo pipefail
 deb=$1
@@ -18,7 +18,9 @@ depends=$(dpkg-deb --field "$deb" Depends)
 for library in libc6 libncursesw6 libtelnet2 libstdc++6; do
     [[ ", $depends" == *", $library"[\ ,]* || ", $depends" == *", $library" ]] || fail "Depends lacks $library: $depends"
 done
-echo "$deb: lintian clean, $arch, Depends: $depends"
+# The browser page's bridge is recommended, not required.
+[ "$(dpkg-deb --field "$deb" Recommends)" = websockify ] || fail "Recommends: $(dpkg-deb --field "$deb" Recommends)"
+echo "$deb: lintian clean, $arch, Depends: $depends, Recommends: websockify"
 if [ "$(dpkg-architecture -a "$arch" -qDEB_HOST_ARCH_BITS 2>/dev/null)" = 32 ]; then
     unpacked=$(mktemp -d)
     trap 'rm -rf "$unpacked"' EXIT
