@@ -5,7 +5,8 @@
 
 #include <string>
 
-#include "term/modern_terminal.h"
+#include "term/terminal_output.h"
+#include "term/terminal_profiles.h"
 
 namespace {
 
@@ -25,8 +26,9 @@ std::string artScreen() {
 
 void modernOutput(benchmark::State& state) {
     const std::string screen = artScreen();
-    ModernOutputState output;
-    for (auto _ : state) benchmark::DoNotOptimize(forModernTerminal(output, screen));
+    const TerminalProfile& modern = *findTerminalProfile("modern");
+    TerminalOutputState output;
+    for (auto _ : state) benchmark::DoNotOptimize(forTerminal(modern, output, screen));
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(screen.size()));
     state.counters["screens_per_second"] =
         benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);

@@ -1,11 +1,12 @@
 // libFuzzer target for what stands between the door and a caller's
-// terminal: the telnet opening and any answer to it, the cursor-report
-// filter over the data that comes through, and the output for a modern
-// terminal, each fed in two pieces so what is split across reads or sends is
+// terminal: the telnet opening and any answer to it, the caller-key filter
+// over the data that comes through, and the output, under every terminal
+// profile, each fed in two pieces so what is split across reads or sends is
 // covered. The terminal type is a short printable name or none, the answers
-// stay bounded, bytes without ESC all become keys, a held report never
-// grows past its bound, and the modern output is valid UTF-8 without an
-// 0xFF byte, the same however it was split.
+// stay bounded, bytes without ESC all become keys, a held report or cursor
+// key never grows past its bound, and the output is the same however it was
+// split: the door's bytes where the profile changes nothing, otherwise valid
+// UTF-8 without an 0xFF byte where it sends UTF-8.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -13,8 +14,9 @@
 #include <string_view>
 
 #include "platform/telnet_channel.h"
-#include "term/cursor_reports.h"
-#include "term/modern_terminal.h"
+#include "term/caller_keys.h"
+#include "term/terminal_output.h"
+#include "term/terminal_profiles.h"
 
 namespace {
 
@@ -54,19 +56,26 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     check(type.size() <= 40);
     for (char c : type) check(c > ' ' && c <= '~');
 
-    CursorReportScan scan;
-    for (char c : received) scanCallerByte(scan, static_cast<std::uint8_t>(c));
-    check(scan.held.size() <= 32);
-    check(scan.keys.size() + scan.held.size() <= received.size());
-    check(scan.lastColumn >= 0 && scan.lastColumn <= 9999);
-    if (received.find('\x1b') == std::string::npos) check(scan.keys == received);
+    for (const TerminalProfile& profile : terminalProfiles()) {
+        CallerKeyScan scan;
+        for (char c : received) scanCallerByte(scan, profile.cursorKeys, static_cast<std::uint8_t>(c));
+        check(scan.held.size() <= 32);
+        check(scan.keys.size() + scan.held.size() <= received.size());
+        check(scan.lastColumn >= 0 && scan.lastColumn <= 9999);
+        if (received.find('\x1b') == std::string::npos) check(scan.keys == received);
+        endOfReceived(scan, profile.cursorKeys);
+        check(scan.held.empty() || scan.held.size() > 1 || profile.cursorKeys == CursorKeys::Bytes);
 
-    ModernOutputState whole, pieces;
-    const std::string once = forModernTerminal(whole, wire);
-    std::string twice = forModernTerminal(pieces, wire.substr(0, split));
-    twice += forModernTerminal(pieces, wire.substr(split));
-    check(once == twice);
-    check(validUtf8(once));
-    check(once.find('\xff') == std::string::npos);
+        TerminalOutputState whole, pieces;
+        const std::string once = forTerminal(profile, whole, wire);
+        std::string twice = forTerminal(profile, pieces, wire.substr(0, split));
+        twice += forTerminal(profile, pieces, wire.substr(split));
+        check(once == twice);
+        if (!changesOutput(profile)) check(once == wire);
+        if (profile.output == OutputCoding::Utf8) {
+            check(validUtf8(once));
+            check(once.find('\xff') == std::string::npos);
+        }
+    }
     return 0;
 }

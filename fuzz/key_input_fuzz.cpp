@@ -1,6 +1,7 @@
-// Fuzzes key input on a remote session started on the sample host: the
-// caller's answer to the ANSI probe and then any mix of local keys, function
-// keys, caller bytes and a hang-up, at any pace, read by getKey or getLine.
+// Fuzzes key input on a remote session started on the sample host, its
+// terminal a BBS or a modern one: the caller's answer to the ANSI probe and
+// then any mix of local keys, function keys, caller bytes and a hang-up, at
+// any pace, read by getKey or getLine.
 // A key is Enter, backspace or one byte from " " to "z", a line holds only
 // such bytes, the probe never turns ANSI on and keeps it for a caller who
 // answers at once, the cursor stays inside the window, and a session that
@@ -8,6 +9,7 @@
 // minutes are in range when it writes back.
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <string>
 
 #include "door/key_input.h"
@@ -71,6 +73,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (size < 1) return 0;
     const bool ansiTerminal = (data[0] & 1) != 0;
     const bool lines = (data[0] & 2) != 0;
+    const bool modern = (data[0] & 4) != 0;
     SampleHostOptions options;
     options.port = 1;
     options.ansi = ansiTerminal;
@@ -83,6 +86,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     s.ctx.doorVersion = "v2.0";
     const Script script = scriptEvents(platform, data + 1, size - 1);
 
+    if (modern) {
+        setenv("OSTLIN_TERMINAL", "modern", 1);
+    } else {
+        unsetenv("OSTLIN_TERMINAL");
+    }
     const auto end = fuzz::endedBy(s, [&] {
         startSession(s, fuzz::kCommandLine);
         if (!ansiTerminal) fuzz::check(!s.ctx.ansi, "the probe never turns ANSI on");

@@ -10,10 +10,11 @@
 #include "door/session_guards.h"
 #include "door/session_notice.h"
 #include "term/colour_text.h"
-#include "term/cursor_reports.h"
+#include "term/caller_keys.h"
 #include "term/local_writer.h"
 #include "term/screen_control.h"
 #include "term/serial_channel.h"
+#include "term/terminal_profiles.h"
 
 namespace ostlin {
 
@@ -32,7 +33,6 @@ constexpr char kF2 = 60;
 constexpr char kF3 = 61;
 constexpr char kF4 = 62;
 constexpr char kBackspace = 8;
-constexpr char kDelete = 127;
 
 // Until the minutes left can next change; the platform wakes earlier for
 // input, a hangup or a stop signal.
@@ -42,16 +42,14 @@ std::chrono::milliseconds timeToNextPass(Session& s) {
 
 // One key from the local keyboard or, failing that, one byte from the
 // caller. Only the sources the last wait found ready are read; of the others
-// only what was already taken from them counts. A modern terminal's
-// Backspace key sends DEL where a BBS terminal's sends BS, so there DEL is
-// the backspace key.
+// only what was already taken from them counts. The byte the caller's
+// terminal sends for its Backspace key is the backspace key.
 std::string takeKey(Session& s, InputReady ready) {
     Console& console = s.platform.console();
     std::string key = ready.keyboard || console.keyBuffered() ? console.readKey() : std::string();
     if (key.empty() && (ready.caller ? callerKeyWaiting(s) : callerKeyReceived(s))) {
-        char byte = static_cast<char>(readCallerKey(s));
-        if (byte == kDelete && s.term.profile == TerminalProfile::Modern) byte = kBackspace;
-        key = std::string(1, byte);
+        const std::uint8_t byte = readCallerKey(s);
+        key = std::string(1, byte == callerProfile(s).backspaceKey ? kBackspace : static_cast<char>(byte));
     }
     return key;
 }

@@ -6,8 +6,9 @@
 
 #include "door/fatal_messages.h"
 #include "door/session_failure.h"
-#include "term/cursor_reports.h"
+#include "term/caller_keys.h"
 #include "term/serial_channel.h"
+#include "term/terminal_profiles.h"
 
 namespace ostlin {
 
@@ -64,10 +65,15 @@ void openPort(Session& s) {
 // terminal does not move over and a CP437 terminal shows as three glyphs,
 // so the column in the answer tells them apart.
 void probeAnsi(Session& s, ProfileSetting setting) {
+    using Choice = ProfileSetting::Choice;
     const CallerLine line = s.platform.serial().callerLine();
-    if (setting == ProfileSetting::LineDefault) setting = line.ownTelnet ? ProfileSetting::Auto : ProfileSetting::Bbs;
-    const TerminalFamily family = terminalFamily(line.terminalType);
-    const bool askForUtf8 = setting == ProfileSetting::Auto && family == TerminalFamily::Unknown;
+    if (setting.choice == Choice::LineDefault) {
+        setting = line.ownTelnet ? ProfileSetting{Choice::Auto, nullptr}
+                                 : ProfileSetting{Choice::Named, &terminalProfiles().front()};
+    }
+    const TerminalProfile* namedByType = profileForTerminalType(line.terminalType);
+    const bool automatic = setting.choice == Choice::Auto;
+    const bool askForUtf8 = automatic && namedByType == nullptr;
     serialSend(s, askForUtf8 ? "\r\xef\xbb\xbf\x1b[6n" : "\x1b[6n");
     std::string reply;
     for (int pass = 1;; ++pass) {
@@ -75,7 +81,7 @@ void probeAnsi(Session& s, ProfileSetting setting) {
         while (serialWaiting(s)) reply += static_cast<char>(serialRead(s));
         // A terminal that named itself as an ANSI one keeps ANSI however
         // late its answer comes.
-        if (pass == 3 && family == TerminalFamily::Unknown) {
+        if (pass == 3 && namedByType == nullptr) {
             // An answer that only came in the third second does not count.
             s.platform.console().tone(3000, 500);
             s.ctx.ansi = false;
@@ -89,14 +95,12 @@ void probeAnsi(Session& s, ProfileSetting setting) {
     }
     // The answer is no key; what else came with it is type-ahead and goes.
     // A report still arriving is taken out when it is complete.
-    CursorReportScan& scan = s.term.callerInput;
+    CallerKeyScan& scan = s.term.callerInput;
     const int reportsBefore = scan.reports;
-    for (char c : reply) scanCallerByte(scan, static_cast<std::uint8_t>(c));
+    for (char c : reply) scanCallerByte(scan, callerProfile(s).cursorKeys, static_cast<std::uint8_t>(c));
     scan.keys.clear();
-    const bool utf8Answer = askForUtf8 && scan.reports > reportsBefore && scan.lastColumn >= 1 && scan.lastColumn < 3;
-    const bool modern = setting == ProfileSetting::Modern ||
-                        (setting == ProfileSetting::Auto && (family == TerminalFamily::Modern || utf8Answer));
-    s.term.profile = modern ? TerminalProfile::Modern : TerminalProfile::Bbs;
+    const bool readsUtf8 = askForUtf8 && scan.reports > reportsBefore && scan.lastColumn >= 1 && scan.lastColumn < 3;
+    useProfile(s, automatic ? automaticProfile(namedByType, readsUtf8) : *setting.named);
 }
 
 }  // namespace ostlin

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "door/error_log.h"
-#include "door/terminal_profile.h"
+#include "term/terminal_profiles.h"
 #include "platform/append_file.h"
 #include "platform/printable.h"
 #include "session/basic_text.h"
@@ -71,7 +71,7 @@ std::string sessionLogLine(const Session& s, const ClockReading& ended) {
                   ended.day % 100, ended.hour % 100, ended.minute % 100, ended.second % 100);
     SessionLogEntry entry{stamp, trimStr(s.ctx.node), playerName(s), trimStr(s.ctx.minutesCounted),
                           std::string(endingWord(s.outcome.ending)), "",
-                          s.ctx.commPort == 0 ? "local" : std::string(profileWord(s.term.profile))};
+                          s.ctx.commPort == 0 ? "local" : std::string(callerProfile(s).name)};
     if (s.outcome.ending == SessionEnding::Error) entry.message = s.outcome.errorMessage;
     return formatSessionLogLine(entry);
 }

@@ -1,7 +1,6 @@
-// Choosing how the caller's terminal is spoken to.
+// Reading the sysop's choice of how the caller's terminal is spoken to.
 #include "door/terminal_profile.h"
 
-#include <array>
 #include <cstdlib>
 #include <string>
 
@@ -13,22 +12,23 @@ namespace ostlin {
 
 namespace {
 
-// Terminal types are case-blind (clients send "XTERM" as often as "xterm"),
-// so they are compared upper-cased. The prefixes name families whose
-// members add a suffix ("xterm-256color", "screen.xterm", "putty-256color",
-// "vt220").
-constexpr std::array<std::string_view, 5> kModernPrefixes{"XTERM", "SCREEN", "TMUX", "PUTTY", "VT"};
-constexpr std::array<std::string_view, 1> kModernNames{"LINUX"};
-constexpr std::array<std::string_view, 4> kBbsNames{"ANSI-BBS", "ANSI", "SYNCTERM", "CP437"};
+constexpr std::string_view kAuto = "AUTO";
+
+// "bbs, modern or auto".
+std::string expectedWords() {
+    std::string words;
+    for (const TerminalProfile& profile : terminalProfiles()) words += std::string(profile.name) + ", ";
+    words.erase(words.size() - 2);
+    return words + " or auto";
+}
 
 }  // namespace
 
 std::optional<ProfileSetting> parseProfileSetting(std::string_view value) {
-    const std::string word = upper(value);
-    if (word.empty()) return ProfileSetting::LineDefault;
-    if (word == "BBS") return ProfileSetting::Bbs;
-    if (word == "MODERN") return ProfileSetting::Modern;
-    if (word == "AUTO") return ProfileSetting::Auto;
+    using Choice = ProfileSetting::Choice;
+    if (value.empty()) return ProfileSetting{};
+    if (upper(value) == kAuto) return ProfileSetting{Choice::Auto, nullptr};
+    if (const TerminalProfile* profile = findTerminalProfile(value)) return ProfileSetting{Choice::Named, profile};
     return std::nullopt;
 }
 
@@ -38,30 +38,11 @@ ProfileSetting readProfileSetting(Session& s) {
     const std::optional<ProfileSetting> setting = parseProfileSetting(text);
     if (!setting) {
         failSession(s,
-                    "Invalid setting OSTLIN_TERMINAL=\"" + printable(text.substr(0, 40)) +
-                        "\": expected bbs, modern or auto, Terminating...",
+                    "Invalid setting OSTLIN_TERMINAL=\"" + printable(text.substr(0, 40)) + "\": expected " +
+                        expectedWords() + ", Terminating...",
                     SaveCode::Discard);
     }
     return *setting;
-}
-
-TerminalFamily terminalFamily(std::string_view terminalType) {
-    const std::string type = upper(terminalType);
-    for (std::string_view name : kBbsNames) {
-        if (type == name) return TerminalFamily::Bbs;
-    }
-    for (std::string_view name : kModernNames) {
-        if (type == name) return TerminalFamily::Modern;
-    }
-    for (std::string_view prefix : kModernPrefixes) {
-        // A VT52 knows no ANSI sequences.
-        if (type.starts_with(prefix) && type != "VT52") return TerminalFamily::Modern;
-    }
-    return TerminalFamily::Unknown;
-}
-
-std::string_view profileWord(TerminalProfile profile) {
-    return profile == TerminalProfile::Modern ? "modern" : "bbs";
 }
 
 }  // namespace ostlin

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -37,23 +38,20 @@ struct LocalWriterState {
     bool cursorVisible = false;
 };
 
-// How the caller's terminal is spoken to: the PC's own bytes (CP437, what a
-// BBS terminal or a BBS in between expects), or UTF-8 with a home after each
-// clear for a modern terminal.
-enum class TerminalProfile { Bbs, Modern };
-
-// Where the output to a modern terminal stands: inside an escape sequence
-// nothing is translated, and a clear's sequence is recognised at its end.
-struct ModernOutputState {
+// Where the output to the caller's terminal stands, for a profile that
+// changes it: inside an escape sequence nothing is translated, and a
+// clear's sequence is recognised at its end.
+struct TerminalOutputState {
     enum class Escape { Normal, AfterEsc, InSequence };
     Escape escape = Escape::Normal;
     std::string parameters;  // of the sequence being sent, bounded
 };
 
 // The caller's bytes on their way to becoming keys: a cursor-position
-// report (ESC [ row ; column R) is held while it arrives and then dropped.
-struct CursorReportScan {
-    std::string held;  // a report's beginning
+// report (ESC [ row ; column R), and where the profile says so a cursor
+// key's sequence, is held while it arrives and then dropped.
+struct CallerKeyScan {
+    std::string held;  // a report's or a sequence's beginning
     std::string keys;  // bytes that are the caller's keys, in order
     int reports = 0;   // reports taken out so far
     int lastColumn = 0;  // the column of the last report, at most 9999
@@ -65,9 +63,11 @@ struct TerminalState {
     int sentBackground = 0;
     LocalWriterState writer;
     std::string key;  // the key variable of the prompts and line input
-    TerminalProfile profile = TerminalProfile::Bbs;
-    ModernOutputState modernOutput;
-    CursorReportScan callerInput;
+    // The caller's terminal profile: its row in term's table of profiles,
+    // the first (the PC's own bytes) until the start-up chooses.
+    std::size_t profile = 0;
+    TerminalOutputState output;
+    CallerKeyScan callerInput;
 };
 
 }  // namespace ostlin

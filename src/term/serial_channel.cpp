@@ -3,7 +3,8 @@
 // caller's next step.
 #include "term/serial_channel.h"
 
-#include "term/modern_terminal.h"
+#include "term/terminal_output.h"
+#include "term/terminal_profiles.h"
 
 namespace ostlin {
 
@@ -26,8 +27,9 @@ void serialFlush(Session& s) {
 
 void serialSend(Session& s, std::string_view bytes) {
     if (!channelUsable(s) || s.platform.serial().carrierLost()) return;
-    if (s.term.profile == TerminalProfile::Modern) {
-        s.platform.serial().send(forModernTerminal(s.term.modernOutput, bytes));
+    const TerminalProfile& profile = callerProfile(s);
+    if (changesOutput(profile)) {
+        s.platform.serial().send(forTerminal(profile, s.term.output, bytes));
     } else {
         s.platform.serial().send(bytes);
     }

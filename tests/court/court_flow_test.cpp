@@ -2,6 +2,8 @@
 // choice, and the names in the prompts.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include "support/court_fixture.h"
 #include "support/gtest/expect_golden.h"
 
@@ -91,6 +93,41 @@ TEST(CourtFlow, PromptsShowTheNameWithoutBlanksAtEitherEnd) {
     }
     // The bartender keeps the leading blanks.
     EXPECT_NE(run.screenWith("step into the INN").find("\x1b[1;35m  Pip, what can I do"), std::string::npos);
+}
+
+struct CursorKeyCase {
+    const char* terminal;     // OSTLIN_TERMINAL
+    std::size_t complaints;   // after four arrows at the court's menu
+    const char* entry;        // the board's new line after "a", Left, "b", Right, Enter
+};
+
+// A modern terminal's cursor keys are keys the door ignores, at a menu and in
+// a line; a BBS terminal's come as their bytes, so "[" is a choice no menu
+// lists (and the letter after it goes as type-ahead) and the line keeps them.
+TEST(CourtFlow, CursorKeysOfAModernTerminalAreIgnoredAtTheMenusAndTheBoard) {
+    const CursorKeyCase cases[] = {
+        {"modern", 0, "ab"},
+        {"bbs", 2, "a[DbOC"},
+    };
+    for (const CursorKeyCase& c : cases) {
+        SCOPED_TRACE(c.terminal);
+        TestHost host(kPip);
+        CourtRun run(host);
+        run.keys("E");
+        for (const char* arrow : {"\x1b[A", "\x1b[B", "\x1b[C", "\x1b[D"}) run.platform.callerBytes(arrow, 5000);
+        run.keys("ICA");
+        for (const char* key : {"a", "\x1b[D", "b", "\x1bOC", "\r"}) run.platform.callerBytes(key, 5000);
+        run.keys("QQ");
+        setenv("OSTLIN_TERMINAL", c.terminal, 1);
+        run.run();
+        unsetenv("OSTLIN_TERMINAL");
+        EXPECT_TRUE(run.platform.scriptDone());
+        std::size_t complaints = 0;
+        for (const std::string& screen : run.screens()) complaints += screen.find(kInvalid) != std::string::npos;
+        EXPECT_EQ(complaints, c.complaints);
+        const std::string board = readFile(host.courtFile("TALK.DAT"));
+        EXPECT_TRUE(board.ends_with(std::string("\r\n") + c.entry + "\r\n")) << readableBytes(board);
+    }
 }
 
 // A local session: the sysop's screen shows the title in its 24-row window

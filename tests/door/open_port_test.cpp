@@ -155,7 +155,7 @@ TEST(SerialProbe, AnAnswerWithinTwoSecondsKeepsAnsi) {
         ASSERT_EQ(t.open(), std::nullopt);
         if (c.answer) t.platform.callerBytes(*c.answer, c.answerAfterMs);
         const std::int64_t start = t.platform.virtualClock().elapsedMs();
-        probeAnsi(t.s, ProfileSetting::LineDefault);
+        probeAnsi(t.s, {});
         EXPECT_EQ(t.platform.virtualClock().elapsedMs() - start, c.takesMs) << c.what;
         EXPECT_EQ(t.s.ctx.ansi, c.keepsAnsi ? 1 : 0) << c.what;
         if (c.keepsAnsi) {
@@ -183,7 +183,7 @@ TEST(SerialProbe, AKeyAtTheBannerKeepsAnAnsiCallersAnsi) {
             t.platform.localKey("x", keyAtMs);
             t.platform.callerBytes(test::kProbeAnswer, 300);
         }
-        probeAnsi(t.s, ProfileSetting::LineDefault);
+        probeAnsi(t.s, {});
         EXPECT_EQ(t.s.ctx.ansi, 1) << keyAtMs;
         EXPECT_EQ(t.platform.simConsole().keys, std::deque<std::string>{"x"}) << keyAtMs;
     }
@@ -194,18 +194,18 @@ TEST(SerialProbe, NeverSwitchesAnsiOn) {
     t.s.ctx.ansi = false;
     ASSERT_EQ(t.open(), std::nullopt);
     t.platform.callerBytes(test::kProbeAnswer, 100);
-    probeAnsi(t.s, ProfileSetting::LineDefault);
+    probeAnsi(t.s, {});
     EXPECT_EQ(t.s.ctx.ansi, 0);
     EXPECT_EQ(t.line().sent, "\x1b[6n\x1b[1;24r\x1b[?6h");
 }
 
 struct ProfileCase {
     const char* what;
-    ProfileSetting setting;
+    const char* setting;  // OSTLIN_TERMINAL
     CallerLine line;
     std::optional<std::string> answer;  // in the first second
     std::string probe;                  // what the probe sends first
-    TerminalProfile profile;
+    const char* profile;
     bool keepsAnsi;
 };
 
@@ -213,10 +213,10 @@ const std::string kPlainProbe = "\x1b[6n";
 const std::string kUtf8Probe = "\r\xef\xbb\xbf\x1b[6n";
 
 TEST(SerialProbe, ChoosesTheTerminalProfile) {
-    using enum ProfileSetting;
+    const char *LineDefault = "", *Modern = "modern", *Bbs = "bbs", *Auto = "auto";
     const CallerLine bbsLine{};
     const auto telnet = [](const char* type) { return CallerLine{true, type}; };
-    const auto B = TerminalProfile::Bbs, M = TerminalProfile::Modern;
+    const char *B = "bbs", *M = "modern";
     const ProfileCase cases[] = {
         {"behind a BBS: today's probe and bytes", LineDefault, bbsLine, "\x1b[24;1R", kPlainProbe, B, true},
         {"an xterm on telnet", LineDefault, telnet("xterm-256color"), "\x1b[5;1R", kPlainProbe, M, true},
@@ -243,8 +243,8 @@ TEST(SerialProbe, ChoosesTheTerminalProfile) {
         ASSERT_EQ(t.open(), std::nullopt);
         t.line().line = c.line;
         if (c.answer) t.platform.callerBytes(*c.answer, 300);
-        probeAnsi(t.s, c.setting);
-        EXPECT_EQ(t.s.term.profile, c.profile) << c.what;
+        probeAnsi(t.s, *parseProfileSetting(c.setting));
+        EXPECT_EQ(callerProfile(t.s).name, c.profile) << c.what;
         EXPECT_EQ(t.s.ctx.ansi, c.keepsAnsi ? 1 : 0) << c.what;
         EXPECT_EQ(t.line().sent, c.probe + (c.keepsAnsi ? "\x1b[1;24r\x1b[?6h" : "")) << c.what;
         EXPECT_EQ(t.platform.simConsole().tones.empty(), c.keepsAnsi) << c.what;
@@ -256,7 +256,7 @@ TEST(SerialProbe, ChoosesTheTerminalProfile) {
 TEST(SerialProbe, AModernCallerGetsUtf8AndAHomeAfterTheClear) {
     Startup t;
     ASSERT_EQ(t.open(), std::nullopt);
-    probeAnsi(t.s, ProfileSetting::Modern);
+    probeAnsi(t.s, *parseProfileSetting("modern"));
     t.line().sent.clear();
     clearScreen(t.s);
     writeBoth(t.s, "\xc9\xcd\xbb");

@@ -107,6 +107,20 @@ TEST(CallerTerminals, ABbsTerminalGetsTodaysBytes) {
     EXPECT_TRUE(named.logLine.ends_with("\tquit\tbbs\n")) << named.logLine;
 }
 
+// A telnet client from systemd or inetd that agrees to everything, names
+// its terminal and answers the probe; true when the door asked all that.
+bool telnetTerminalAnswers(DoorCaller& caller, const std::string& terminalType, const std::string& probeAnswer) {
+    return caller.answer(kDoorOpening, kClientAgrees) &&
+           caller.answer(kAskTerminalType, terminalTypeIs(terminalType)) && caller.answer(kAnsiProbe, probeAnswer);
+}
+
+// From the court's menu, its prompt shown, to the inn, its board, and the
+// line of a new entry.
+bool toTheBoardsEntry(DoorCaller& caller) {
+    caller.send("I");
+    return caller.answer(kWish, "C") && caller.answer("ontinue", "A") && caller.expect("Speak your piece");
+}
+
 struct BackspaceCase {
     const char* terminalType;
     const char* probeAnswer;
@@ -123,18 +137,55 @@ TEST(CallerTerminals, AModernTerminalsBackspaceErasesAtTheBoard) {
     for (const BackspaceCase& c : cases) {
         TestHost host(kThorne);
         DoorCaller caller(host.paths().courtDir, host.commandLine(), environmentOf(host), DoorCaller::Line::Tcp);
-        ASSERT_TRUE(caller.answer(kDoorOpening, kClientAgrees)) << c.terminalType;
-        ASSERT_TRUE(caller.answer(kAskTerminalType, terminalTypeIs(c.terminalType))) << c.terminalType;
-        ASSERT_TRUE(caller.answer(kAnsiProbe, c.probeAnswer)) << c.terminalType;
-        for (const char* key : {"e", "I", "C"}) ASSERT_TRUE(caller.answer(kWish, key)) << c.terminalType;
-        ASSERT_TRUE(caller.answer("ontinue", "A")) << c.terminalType;
-        ASSERT_TRUE(caller.expect("Speak your piece")) << c.terminalType;
+        ASSERT_TRUE(telnetTerminalAnswers(caller, c.terminalType, c.probeAnswer)) << c.terminalType;
+        ASSERT_TRUE(caller.answer(kWish, "e") && caller.expect(kWish)) << c.terminalType;
+        ASSERT_TRUE(toTheBoardsEntry(caller)) << c.terminalType;
         for (const char* key : {"a", "b", "\x7f", "c", "\r"}) caller.send(key);
         for (const char* key : {"Q", "Q"}) ASSERT_TRUE(caller.answer(kWish, key)) << c.terminalType;
         EXPECT_TRUE(caller.exitedCleanly()) << c.terminalType;
         const std::string board = readFile(host.courtFile("TALK.DAT"));
         EXPECT_NE(board.find(std::string("Thorne:\r\n") + c.entry + "\r\n"), std::string::npos)
             << c.terminalType << ": " << board;
+    }
+}
+
+struct CursorKeyCase {
+    const char* terminalType;
+    const char* probeAnswer;
+    bool ignored;       // the arrows are keys the door ignores
+    const char* entry;  // the board's new line after "a", Left, "b", Right, Enter
+};
+
+const char* const kArrows[] = {"\x1b[A", "\x1b[B", "\x1b[C", "\x1b[D", "\x1bOA", "\x1b[1;5C"};
+
+// A modern terminal's cursor keys bring no complaint at a menu and put
+// nothing into a line; a BBS terminal's come as the bytes they always were.
+TEST(CallerTerminals, AModernTerminalsCursorKeysAreIgnoredAtAMenuAndTheBoard) {
+    const CursorKeyCase cases[] = {
+        {"xterm-256color", "\x1b[3;1R", true, "ab"},
+        {"ansi-bbs", "\x1b[3;4R", false, "a[DbOC"},
+    };
+    for (const CursorKeyCase& c : cases) {
+        SCOPED_TRACE(c.terminalType);
+        TestHost host(kThorne);
+        DoorCaller caller(host.paths().courtDir, host.commandLine(), environmentOf(host), DoorCaller::Line::Tcp);
+        ASSERT_TRUE(telnetTerminalAnswers(caller, c.terminalType, c.probeAnswer));
+        ASSERT_TRUE(caller.answer(kWish, "e") && caller.expect(kWish));
+        if (c.ignored) {
+            for (const char* arrow : kArrows) caller.send(arrow);
+        } else {
+            // The "[" is a choice the court does not list; the letter after
+            // it goes as type-ahead.
+            caller.send(kArrows[3]);
+            ASSERT_TRUE(caller.answer("Press a key", " ") && caller.expect(kWish));
+        }
+        ASSERT_TRUE(toTheBoardsEntry(caller));
+        EXPECT_EQ(caller.received().find(kComplaint) == std::string::npos, c.ignored);
+        for (const char* key : {"a", "\x1b[D", "b", "\x1bOC", "\r"}) caller.send(key);
+        for (const char* key : {"Q", "Q"}) ASSERT_TRUE(caller.answer(kWish, key));
+        EXPECT_TRUE(caller.exitedCleanly());
+        const std::string board = readFile(host.courtFile("TALK.DAT"));
+        EXPECT_NE(board.find(std::string("Thorne:\r\n") + c.entry + "\r\n"), std::string::npos) << board;
     }
 }
 

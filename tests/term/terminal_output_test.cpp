@@ -5,7 +5,8 @@
 #include <vector>
 
 #include "platform/cp437.h"
-#include "term/modern_terminal.h"
+#include "term/terminal_output.h"
+#include "term/terminal_profiles.h"
 
 namespace ostlin {
 namespace {
@@ -38,10 +39,11 @@ TEST(ModernTerminal, ShowsThePcScreenInUtf8) {
         {"an endless parameter list is no clear", {"\x1b[" + std::string(40, '2') + "J"},
          "\x1b[" + std::string(40, '2') + "J"},
     };
+    const TerminalProfile& modern = *findTerminalProfile("modern");
     for (const ModernCase& c : cases) {
-        ModernOutputState state;
+        TerminalOutputState state;
         std::string got;
-        for (const std::string& send : c.sends) got += forModernTerminal(state, send);
+        for (const std::string& send : c.sends) got += forTerminal(modern, state, send);
         EXPECT_EQ(got, c.terminal) << c.what;
     }
 }
