@@ -19,9 +19,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     channel.receive(wire.substr(split), received);
     if (wire.find_first_of("\xff\r") == std::string_view::npos && received != wire) std::abort();
     // Every answer is three bytes per option request (at most one per three
-    // bytes read), plus the six requests sent first and the question for the
-    // terminal type.
-    if (channel.takeOutgoing().size() > 24 + size) std::abort();
+    // bytes read), plus the seven requests sent first and the question for
+    // the terminal type.
+    if (channel.takeOutgoing().size() > 27 + size) std::abort();
     channel.send(wire);
     const std::string sent = channel.takeOutgoing();
     std::size_t expected = size;

@@ -36,16 +36,22 @@ void OutputStall::offered(std::size_t bytes, std::int64_t nowMs) {
 // Progress is measured from one look to the next: on a line that counts its
 // queue in buffers rather than bytes (a local socket) the figure can fall
 // when we send, but it rises whenever the caller takes more than we added.
-bool OutputStall::look(std::int64_t queued, bool held, std::int64_t nowMs) {
+bool OutputStall::look(std::int64_t queued, bool held, bool windowClosed, std::int64_t nowMs) {
     const std::int64_t taken = accepted_ - queued;
     const bool progress = taken > taken_;
+    const std::int64_t read = (nowMs - lastLookMs_) * kSlowestReaderBytesPerSecond / 1000;
+    unread_ = std::max<std::int64_t>(0, unread_ - read) + std::max<std::int64_t>(0, taken - taken_);
     taken_ = taken;
+    lastLookMs_ = nowMs;
     const bool wasPending = pending_;
     pending_ = queued > 0 || held;
     if (!pending_) return false;
-    if (progress || !wasPending) progressMs_ = nowMs;
+    if (progress || !wasPending) {
+        progressMs_ = nowMs;
+        graceMs_ = std::min(limitMs_, unread_ * 1000 / kSlowestReaderBytesPerSecond);
+    }
     nextLookMs_ = nowMs + lookEveryMs_;
-    return nowMs - progressMs_ >= limitMs_;
+    return nowMs - progressMs_ >= limitMs_ + (windowClosed ? graceMs_ : 0);
 }
 
 std::int64_t OutputStall::msToNextLook(std::int64_t nowMs) const {

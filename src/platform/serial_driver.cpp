@@ -3,6 +3,7 @@
 #include "platform/serial_driver.h"
 
 #include <fcntl.h>
+#include <linux/sockios.h>
 #include <netdb.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
@@ -129,6 +130,7 @@ private:
     void loseCarrier() { lost_ = true; }
     bool carrierGone();
     void lookAtOutput();
+    bool tcpWindowClosed(int queued) const;
     bool writeAll(std::string_view bytes);
     void receiveSome();
     void closeOwnSocket();
@@ -140,6 +142,7 @@ private:
     bool lost_ = false;
     bool hungUp_ = false;
     bool socket_ = false;      // inFd_ is a socket (sends use MSG_NOSIGNAL)
+    bool tcp_ = false;
     bool ownSocket_ = false;   // a connection the door made or accepted itself
     bool stdio_ = false;
     bool closeFd_ = false;     // close inFd_ when the channel closes
@@ -212,7 +215,8 @@ bool PosixSerialDriver::open(int port, int& irqResult, int, int, std::int32_t ra
         failure_ = "Serial port " + portName + " (" + description_ + ") cannot be opened: " + failure_;
         return false;
     }
-    if (socket_) keepNoDelay(isTcpSocket(inFd_));
+    tcp_ = socket_ && isTcpSocket(inFd_);
+    keepNoDelay(tcp_);
     if (!socket_) makeWritesNonBlocking();
     unsentQueue_ = unsentQueueRequest(outFd_);
     readsNonBlocking_ = socket_ || (fcntl(inFd_, F_GETFL) & O_NONBLOCK) != 0;
@@ -485,7 +489,16 @@ bool PosixSerialDriver::carrierGone() {
 void PosixSerialDriver::lookAtOutput() {
     int queued = 0;
     if (unsentQueue_ == 0 || ioctl(outFd_, unsentQueue_, &queued) != 0) queued = 0;
-    if (stall_.look(queued, !outbox_.empty(), monotonicMs())) loseCarrier();
+    if (stall_.look(queued, !outbox_.empty(), tcpWindowClosed(queued), monotonicMs())) loseCarrier();
+}
+
+// Our TCP queue holds only unsent bytes, nothing in flight: the caller's
+// window is closed, and its system shows the reading it does only when it
+// has freed a receive buffer.
+bool PosixSerialDriver::tcpWindowClosed(int queued) const {
+    if (!tcp_ || queued <= 0) return false;
+    int unsent = 0;
+    return ioctl(outFd_, SIOCOUTQNSD, &unsent) == 0 && unsent == queued;
 }
 
 std::int64_t PosixSerialDriver::msToNextCheck() const {
@@ -669,7 +682,7 @@ void PosixSerialDriver::close() {
     ownTelnet_ = false;
     savedSettings_.reset();
     inFd_ = outFd_ = settingsFd_ = -1;
-    open_ = watching_ = socket_ = ownSocket_ = stdio_ = closeFd_ = modemLines_ = false;
+    open_ = watching_ = socket_ = tcp_ = ownSocket_ = stdio_ = closeFd_ = modemLines_ = false;
     stall_ = OutputStall();
     unsentQueue_ = 0;
     readsNonBlocking_ = false;

@@ -23,7 +23,7 @@ const telnet_telopt_t kOptions[] = {
 
 // The opening's offers and questions, each waiting for its answer.
 constexpr unsigned kWillEcho = 1, kWillSga = 2, kWillBinary = 4, kDoBinary = 8, kDoTtype = 16, kDoNaws = 32,
-                   kTypeNamed = 64;
+                   kTypeNamed = 64, kTimingMark = 128;
 
 // A terminal type is a short name of printable ASCII (RFC 1091 allows 40).
 constexpr std::size_t kMaxTypeLength = 40;
@@ -42,6 +42,7 @@ unsigned questionBit(unsigned char telopt) {
         case TELNET_TELOPT_BINARY: return kDoBinary;
         case TELNET_TELOPT_TTYPE: return kDoTtype;
         case TELNET_TELOPT_NAWS: return kDoNaws;
+        case TELNET_TELOPT_TM: return kTimingMark;
         default: return 0;
     }
 }
@@ -59,13 +60,24 @@ bool plausibleTypeName(const char* name) {
 
 TelnetChannel::TelnetChannel() {
     telnet_ = telnet_init(kOptions, &TelnetChannel::onEvent, 0, this);
-    pending_ = kWillEcho | kWillSga | kWillBinary | kDoBinary | kDoTtype | kDoNaws;
+    pending_ = kWillEcho | kWillSga | kWillBinary | kDoBinary | kDoTtype | kDoNaws | kTimingMark;
     telnet_negotiate(telnet_, TELNET_WILL, TELNET_TELOPT_ECHO);
     telnet_negotiate(telnet_, TELNET_WILL, TELNET_TELOPT_SGA);
     telnet_negotiate(telnet_, TELNET_WILL, TELNET_TELOPT_BINARY);
     telnet_negotiate(telnet_, TELNET_DO, TELNET_TELOPT_BINARY);
     telnet_negotiate(telnet_, TELNET_DO, TELNET_TELOPT_TTYPE);
     telnet_negotiate(telnet_, TELNET_DO, TELNET_TELOPT_NAWS);
+    telnet_negotiate(telnet_, TELNET_DO, TELNET_TELOPT_TM);
+}
+
+// A client answers in order, so the answer to the timing mark comes after
+// every answer to the offers before it, and it comes even from a client that
+// agreed to all of them earlier and so answers nothing else. Only the
+// terminal's name can still follow: it is asked for once the client agrees.
+bool TelnetChannel::negotiating() const {
+    const bool allAnswered = (pending_ & ~kTimingMark) == 0;
+    const bool markAnswered = (pending_ & (kTimingMark | kTypeNamed)) == 0;
+    return !allAnswered && !markAnswered;
 }
 
 TelnetChannel::~TelnetChannel() {

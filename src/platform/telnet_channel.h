@@ -16,7 +16,8 @@ class TelnetChannel {
 public:
     // Queues the door's opening: it offers to echo, to suppress go-ahead and
     // binary both ways (so the client sends each key as typed, all 8 bits),
-    // and asks for the terminal type (TTYPE) and window size (NAWS).
+    // asks for the terminal type (TTYPE) and window size (NAWS), and last
+    // sends a timing mark, whose answer follows all the others.
     TelnetChannel();
     ~TelnetChannel();
     TelnetChannel(const TelnetChannel&) = delete;
@@ -30,9 +31,10 @@ public:
     // The queued outgoing bytes, ready for the wire.
     std::string takeOutgoing();
 
-    // True while an offer or question of the opening has no answer yet
-    // (an agreed TTYPE counts until the client has named its terminal).
-    bool negotiating() const { return pending_ != 0; }
+    // True while the opening may still get answers: until the timing mark
+    // is answered (WILL or WONT) or every offer and question is, and while
+    // an agreed TTYPE waits for the terminal's name.
+    bool negotiating() const;
     // The terminal type the client named first, as sent; "" when it named
     // none or a name no terminal has (too long, or not printable ASCII).
     const std::string& terminalType() const { return terminalType_; }

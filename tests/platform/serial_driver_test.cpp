@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
@@ -19,6 +21,7 @@
 #include <thread>
 
 #include "platform/line_rate.h"
+#include "platform/monotonic_clock.h"
 #include "platform/serial_driver.h"
 #include "support/caller_line.h"
 #include "support/telnet_bytes.h"
@@ -146,6 +149,39 @@ TEST(SerialDriver, InheritedTcpSocketSpeaksTelnetUnlessTold) {
     raw.driver->flush();
     EXPECT_EQ(readAvailable(fds[1]), "a\xff");
     raw.driver->close();
+    ::close(fds[1]);
+}
+
+// A BBS that negotiated with the client before handing the socket over: the
+// client answers only the door's timing mark, and that answer ends the
+// door's wait. The stand-in holds its answer a moment, and nothing but the
+// opening comes before it; then the open returns before the second that a
+// wait run to its cap always takes.
+TEST(SerialDriver, ASocketNegotiatedBeforeEndsTheWaitAtTheTimingMark) {
+    int fds[2];
+    tcpPair(fds);
+    setCom1("fd:" + std::to_string(fds[0]));
+    auto driver = makeSerialDriver();
+    std::string opening, beforeAnswer;
+    std::thread client([&] {
+        opening = readExactly(fds[1], kDoorOpening.size());
+        beforeAnswer = readAvailable(fds[1], 100);
+        writeAll(fds[1], test::kClientAgreedBefore);
+    });
+    int irq = 0;
+    const long long openingAtMs = monotonicMs();
+    const bool opened = driver->open(1, irq, 8, 0, 38400, 0, false);
+    const long long openMs = monotonicMs() - openingAtMs;
+    client.join();
+    ASSERT_TRUE(opened) << driver->openFailure();
+    EXPECT_EQ(opening, kDoorOpening);
+    EXPECT_EQ(beforeAnswer, "");
+    EXPECT_LT(openMs, 1000);
+    EXPECT_EQ(driver->callerLine(), (CallerLine{true, ""}));
+    driver->send("probe");
+    driver->flush();
+    EXPECT_EQ(readAvailable(fds[1]), "probe");  // no answer to the answer
+    driver->close();
     ::close(fds[1]);
 }
 
@@ -419,6 +455,72 @@ TEST(SerialDriver, ListenWaitsForOneTelnetCallerAndNegotiates) {
     driver->close();
     EXPECT_EQ(readAvailable(caller, 2000), "bye\r\n");
     ::close(caller);
+}
+
+// The door's side of a session on `d`: a few screens while the caller
+// takes them at once, then far more than the line holds, then waits as the
+// key wait does until the caller has had it all or the carrier is lost.
+void serveScreensThenALongText(SerialDriver& driver, const std::string& screen, const std::string& text,
+                               const std::atomic<bool>& callerDone) {
+    for (int i = 0; i < 20; ++i) {
+        driver.send(screen);
+        driver.flush();
+        ::usleep(20'000);
+    }
+    driver.send(text);
+    driver.flush();
+    const long long giveUpAt = monotonicMs() + 60'000;
+    while (!callerDone && !driver.carrierLost() && monotonicMs() < giveUpAt) {
+        driver.waiting();
+        pollfd p{driver.pollFd(), POLLIN, 0};
+        ::poll(&p, p.fd >= 0 ? 1 : 0, static_cast<int>(std::clamp<std::int64_t>(driver.msToNextCheck(), 0, 100)));
+    }
+}
+
+// A caller across the internet (segments of 1460 bytes, a 4 KB receive
+// buffer) whose window closes: its system shows what it reads only when it
+// has read a whole receive buffer, which takes a reader at 300 baud longer
+// than the limit. Scaled to a 4 s limit, 300 baud at 120 s is 900 bytes a
+// second. Such a reader is alive for 2.5 limits and then takes the rest;
+// one who stops reading is lost.
+TEST(SerialDriver, ASlowTcpReaderBehindAClosedWindowIsAliveAndAStoppedOneIsNot) {
+    constexpr int kLimitSeconds = 4;
+    setenv("OSTLIN_STALL_SECONDS", std::to_string(kLimitSeconds).c_str(), 1);
+    const std::string screen(200, 's');
+    std::string text;
+    for (int i = 0; i < 100; ++i) text += std::string(1000, static_cast<char>('a' + i % 26));
+    for (const bool reads : {true, false}) {
+        int fds[2];
+        ASSERT_TRUE(test::loopbackTcpPair(fds, test::TcpCaller::Internet));
+        OpenedDriver d("fd:" + std::to_string(fds[0]) + ",raw");
+        ASSERT_TRUE(d.opened) << d.driver->openFailure();
+        std::atomic<bool> done = false;
+        std::string got;
+        std::thread caller([&] {
+            got = readExactly(fds[1], 20 * screen.size());
+            const long long slowUntil = monotonicMs() + 2500 * kLimitSeconds;
+            while (monotonicMs() < slowUntil) {
+                if (reads) got += readExactly(fds[1], 90);
+                ::usleep(100'000);
+            }
+            if (reads) got += readExactly(fds[1], 20 * screen.size() + text.size() - got.size());
+            done = true;
+        });
+        const long long startedAt = monotonicMs();
+        serveScreensThenALongText(*d.driver, screen, text, done);
+        const long long servedMs = monotonicMs() - startedAt;
+        caller.join();
+        if (reads) {
+            EXPECT_FALSE(d.driver->carrierLost());
+            EXPECT_TRUE(got == std::string(20 * 200, 's') + text) << got.size() << " bytes";
+        } else {
+            EXPECT_TRUE(d.driver->carrierLost());
+            EXPECT_GE(servedMs, kLimitSeconds * 1000);
+        }
+        d.driver->close();
+        ::close(fds[1]);
+    }
+    unsetenv("OSTLIN_STALL_SECONDS");
 }
 
 TEST(SerialDriver, AStallLimitThatCannotBeReadRefusesTheOpen) {

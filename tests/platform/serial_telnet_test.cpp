@@ -80,6 +80,42 @@ TEST(SerialTelnet, RefusalsAreTakenQuietly) {
     EXPECT_EQ(data, "");
 }
 
+// The answer to the timing mark ends the opening's wait, since every answer
+// to the offers before it has come by then; only a terminal type the client
+// agreed to tell is still waited for.
+TEST(SerialTelnet, TheTimingMarkAnswerEndsTheWait) {
+    struct Case {
+        const char* what;
+        std::string answers;
+        bool negotiating;
+    };
+    const Case cases[] = {
+        {"agreed before, the mark agreed to", kClientAgreedBefore, false},
+        {"agreed before, the mark refused", IAC + WONT + TM, false},
+        {"nothing answered yet", "", true},
+        {"all answered but the mark", IAC + DONT + ECHO_ + IAC + DONT + SGA + IAC + DONT + BINARY + IAC + WONT +
+                                          BINARY + IAC + WONT + TTYPE + IAC + WONT + NAWS,
+         false},
+        {"agreed, the type not named yet", kClientAgrees, true},
+        {"agreed and named", kClientAgrees + terminalTypeIs("ANSI"), false},
+    };
+    for (const Case& c : cases) {
+        TelnetChannel channel;
+        channel.takeOutgoing();
+        std::string data;
+        channel.receive(c.answers, data);
+        EXPECT_EQ(channel.negotiating(), c.negotiating) << c.what;
+        EXPECT_EQ(data, "") << c.what;
+    }
+    // A mark answered before the client agrees to more asks nothing back.
+    TelnetChannel channel;
+    channel.takeOutgoing();
+    std::string data;
+    channel.receive(kClientAgreedBefore, data);
+    EXPECT_EQ(channel.takeOutgoing(), "");
+    EXPECT_EQ(channel.terminalType(), "");
+}
+
 struct HostileCase {
     const char* what;
     std::string wire;

@@ -3,6 +3,7 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -62,7 +63,21 @@ void writeBytes(int fd, std::string_view bytes) {
     }
 }
 
-bool loopbackTcpPair(int fds[2]) {
+namespace {
+
+int tcpCallerSocket(TcpCaller caller, int type) {
+    const int fd = ::socket(AF_INET, type, 0);
+    if (fd >= 0 && caller == TcpCaller::Internet) {
+        const int mss = 1460, receiveBuffer = 4096;
+        ::setsockopt(fd, IPPROTO_TCP, TCP_MAXSEG, &mss, sizeof mss);
+        ::setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &receiveBuffer, sizeof receiveBuffer);
+    }
+    return fd;
+}
+
+}  // namespace
+
+bool loopbackTcpPair(int fds[2], TcpCaller caller) {
     const int listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     sockaddr_in address{};
     address.sin_family = AF_INET;
@@ -71,7 +86,7 @@ bool loopbackTcpPair(int fds[2]) {
     const bool listening = ::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
                            ::listen(listener, 1) == 0 &&
                            ::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length) == 0;
-    fds[1] = listening ? ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0) : -1;
+    fds[1] = listening ? tcpCallerSocket(caller, SOCK_STREAM | SOCK_CLOEXEC) : -1;
     const bool connected = fds[1] >= 0 && ::connect(fds[1], reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
     fds[0] = connected ? ::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC) : -1;
     ::close(listener);
@@ -115,14 +130,14 @@ bool waitUntilListening(int port, int timeoutMs) {
     return false;
 }
 
-int connectLoopback(int port, int timeoutMs) {
+int connectLoopback(int port, int timeoutMs, TcpCaller caller) {
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_port = htons(static_cast<std::uint16_t>(port));
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     const long long deadline = monotonicMs() + timeoutMs;
     while (monotonicMs() < deadline) {
-        const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+        const int fd = tcpCallerSocket(caller, SOCK_STREAM);
         if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0) return fd;
         ::close(fd);
         ::usleep(20'000);

@@ -27,14 +27,19 @@ enum class CallerSocket { Local, Tcp };
 // caller's. Throws when it cannot be made.
 void callerSocketPair(CallerSocket kind, int fds[2]);
 
+// How a TCP caller's socket is set before it connects: as loopback gives
+// it, or like a caller across the internet, with segments of 1460 bytes and
+// a 4 KB receive buffer.
+enum class TcpCaller { Loopback, Internet };
+
 // A connected loopback TCP pair, close-on-exec: [0] the door's end, [1] the
 // caller's. False when it could not be made.
-bool loopbackTcpPair(int fds[2]);
+bool loopbackTcpPair(int fds[2], TcpCaller caller = TcpCaller::Loopback);
 // A loopback port that was free a moment ago.
 int freeLoopbackPort();
 // Waits until something listens on the IPv4 port, without connecting to it.
 bool waitUntilListening(int port, int timeoutMs = 20'000);
 // Connects to 127.0.0.1:port, retrying while the door is not yet listening.
-int connectLoopback(int port, int timeoutMs = 20'000);
+int connectLoopback(int port, int timeoutMs = 20'000, TcpCaller caller = TcpCaller::Loopback);
 
 }  // namespace ostlin::test

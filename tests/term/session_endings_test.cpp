@@ -281,6 +281,42 @@ TEST(SessionEndings, ASlowReaderIsNotCutOff) {
     }
 }
 
+// A caller across the internet (segments of 1460 bytes, a 4 KB receive
+// buffer) on listen: who reads at 300 baud behind the long board: its
+// window closes, and its system then shows its reading only a whole receive
+// buffer at a time, which takes longer than the limit. Scaled to the tests'
+// limit (300 baud at 120 s is 1200 bytes a second at 3 s), it reads for four
+// limits, then takes the rest and quits.
+TEST(SessionEndings, ASlowTcpReaderAcrossTheInternetIsNotCutOff) {
+    TestHost host(kThorne);
+    host.ageHostFiles();
+    writeLongBoard(host);
+    const int port = freeLoopbackPort();
+    ChildProcess door = startDoor(host, {kShortStall, "OSTLIN_COM1=listen:127.0.0.1:" + std::to_string(port)}, {});
+    CallerEnds caller;
+    caller.reads = connectLoopback(port, 20'000, TcpCaller::Internet);
+    ASSERT_GE(caller.reads, 0);
+    std::string got;
+    askForTheBoard(door, caller, got);
+    constexpr int kBytesPerTenth = 30 * 120 / kStallSeconds / 10;
+    const auto started = std::chrono::steady_clock::now();
+    for (int tenth = 1; tenth <= 40 * kStallSeconds; ++tenth) {
+        char buffer[kBytesPerTenth];
+        ASSERT_GT(::read(caller.reads, buffer, sizeof buffer), 0);
+        std::this_thread::sleep_until(started + std::chrono::milliseconds(100 * tenth));
+    }
+    const std::pair<std::string, const char*> steps[] = {{kBoardPrompt, "C"}, {kTitlePrompt, "Q"}, {kTitlePrompt, "Q"}};
+    for (const auto& [prompt, key] : steps) {
+        EXPECT_TRUE(readPrompt(caller.reads, door.pid(), prompt, got)) << got;
+        writeBytes(caller.reads, key);
+    }
+    const std::string quit = readToEnd(caller.reads, 10'000);
+    EXPECT_NE(quit.find("Returning to LORD..."), std::string::npos) << quit;
+    expectCleanExit(door);
+    EXPECT_FALSE(pathExists(host.paths().errorLog)) << readFile(host.paths().errorLog);
+    EXPECT_TRUE(host.playerWrittenBack());
+}
+
 // A key pressed at the console during the banner's pause ends that pause;
 // it does not cut the ANSI probe short, and it is thrown away as type-ahead
 // at the first prompt.
