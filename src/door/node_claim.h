@@ -17,7 +17,7 @@ std::string nodeLockFileName(int node);
 inline constexpr int kNodeInUseExitStatus = 3;
 
 // Thrown by claimNode when the node is in use; the program then ends with
-// kNodeInUseExitStatus. Not a std::exception, like SessionEnded.
+// kNodeInUseExitStatus. Not a std::exception, like SessionExit.
 struct NodeInUse {};
 
 // Takes the node's lock for the rest of the run. A node in use is refused

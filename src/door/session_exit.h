@@ -27,7 +27,8 @@ struct SessionExit {
 // session log's line, the host's directory, the line and the local screen
 // released. A write-back that fails is reported as a failure of its own and
 // the session ends discarded. Returns the code the session ended with, or
-// none when `step` returned. The program's exit status is always 0.
+// none when `step` returned. Every ending here leaves the program's exit
+// status 0; a NodeInUse, raised before the session began, passes through.
 std::optional<SaveCode> runSession(Session& s, const std::function<void()>& step);
 
 }  // namespace ostlin
