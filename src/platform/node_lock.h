@@ -25,7 +25,6 @@ public:
     // it: a file that is not a regular file of this user's is refused with
     // EPERM, whoever could open it.
     int take(const std::string& posixPath);
-    bool held() const { return fd_ >= 0; }
     // Leaves the lock file open across exec, so the program execed holds the
     // lock from its first instruction on.
     void keepAcrossExec();
