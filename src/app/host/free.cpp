@@ -1,12 +1,13 @@
 // ostlin-host free: whether a node of a module directory is free, for a
 // node's start script that must not start a second session on it.
 #include <iostream>
+#include <system_error>
 
 #include "app/host/commands.h"
-#include "app/host/console_sessions.h"
 #include "app/host/host_dir.h"
 #include "app/host/sysop_output.h"
 #include "door/node_claim.h"
+#include "platform/node_lock.h"
 
 namespace ostlin::host {
 
@@ -14,9 +15,14 @@ int runFree(const CommandValues& v) {
     const std::optional<std::string> moduleDir = moduleDirFor(v.dir);
     if (!moduleDir) return 1;
     const int node = v.number.value_or(0);
-    for (const NodeInSession& held : nodesInSessionOf(*moduleDir)) {
-        if (held.node != node) continue;
-        if (!held.known) return refuse("whether node " + std::to_string(node) + " is free cannot be told: " + held.why);
+    const std::string path = *moduleDir + "/" + nodeLockFileName(node);
+    int error = 0;
+    const std::optional<bool> held = nodeLockHeld(path, error);
+    if (!held) {
+        return refuse("whether node " + std::to_string(node) + " is free cannot be told: " + path + ": " +
+                      std::generic_category().message(error));
+    }
+    if (*held) {
         std::cout << "node " << node << " is in use\n";
         return kNodeInUseExitStatus;
     }
