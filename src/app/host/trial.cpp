@@ -71,8 +71,8 @@ std::optional<SampleHostOptions> trialCaller(const std::string& lordDir, int nod
         const DosFileSystem fs(lordDir);
         DosFile file;
         file.openRegular(fs, kPlayerFile, DosFile::kBinaryRead, static_cast<int>(kPlayerRecordLength));
-        std::string bytes;
-        if (file.readRecord(o.playerIndex + 1, bytes) && rtrim(decodePlayer(bytes).name) == sampleName) return o;
+        const std::optional<PlayerRecord> record = readPlayerRecord(file, o.playerIndex + 1);
+        if (record && rtrim(record->name) == sampleName) return o;
     } catch (const DosError& e) {
         why = std::string(kPlayerFile) + " in " + lordDir + " cannot be read: " + dosErrorText(e);
         return std::nullopt;
