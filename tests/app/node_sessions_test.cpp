@@ -114,8 +114,7 @@ TEST(NodeSessions, AReaderLockingAllItCanOpenStopsNeitherConsoleNorDayRefusal) {
     ::close(ready[0]);
     EXPECT_GE(opened, 1);  // ZIVIRU1.DAT at least; the node's lock file is not among them
 
-    DoorCaller door(paths.courtDir, paths.commandLine, paths.driveSetting.empty() ? std::vector<std::string>{}
-                                                                                  : std::vector<std::string>{paths.driveSetting});
+    DoorCaller door(paths.courtDir, paths.commandLine, driveEnvironment(paths));
     ASSERT_TRUE(door.answerProbe());
     ASSERT_TRUE(door.expect(kWish));
     RunResult who;

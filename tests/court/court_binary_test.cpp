@@ -16,6 +16,7 @@
 #include "court/court_day_state.h"
 #include "support/court_fixture.h"
 #include "support/door_caller.h"
+#include "support/host_fixture.h"
 #include "session/basic_text.h"
 #include "door/player_codec.h"
 #include "platform/posix_platform.h"
@@ -27,11 +28,6 @@ namespace {
 constexpr std::size_t kRecordLength = 236;
 const std::string kWish = "What is your wish, ";
 const std::string kPress = "Press a key ...";
-
-std::vector<std::string> environmentOf(const SampleHostPaths& paths) {
-    if (paths.driveSetting.empty()) return {};
-    return {paths.driveSetting};
-}
 
 // The number in the first match of `pattern` in the plain text, or none.
 std::optional<long> figureIn(const std::string& text, const std::string& pattern) {
@@ -70,7 +66,7 @@ TEST(CourtBinary, AWholeVisitWritesBackExactlyTheChangesMade) {
     const std::string playerFile = readFile(paths.playerFile);
     PlayerRecord expected = decodePlayer(playerFile.substr(0, kRecordLength));
 
-    DoorCaller caller(paths.courtDir, paths.commandLine, environmentOf(paths));
+    DoorCaller caller(paths.courtDir, paths.commandLine, driveEnvironment(paths));
     ASSERT_TRUE(caller.answerProbe());
     std::map<std::string, std::string> kept;
     for (std::size_t i = 0; i < std::size(kWholeVisit); ++i) {
@@ -153,7 +149,7 @@ TEST(CourtBinary, ACopyOfTheBoardThatCannotBeWrittenIsRemoved) {
         if (c.leftover) writeFile(paths.courtDir + "/TALK.TMP", "`%Half:\r\n");
         const auto before = host.lordFiles();
         // A sanitized door's leak check cannot stop a traced process.
-        std::vector<std::string> environment = environmentOf(paths);
+        std::vector<std::string> environment = driveEnvironment(paths);
         environment.push_back("ASAN_OPTIONS=detect_leaks=0");
         DoorCaller caller(paths.courtDir, paths.commandLine, environment, DoorCaller::Line::Local,
                           {"/usr/bin/strace", "-qq", "-o", "/dev/null", "-P", paths.courtDir + "/TALK.TMP", "-e",
@@ -202,7 +198,7 @@ std::vector<std::unique_ptr<DoorCaller>> callersAtTheBoard(const SampleHostPaths
     for (int node = 1; node <= 8; ++node) {
         std::string commandLine = paths.commandLine;
         commandLine.replace(commandLine.rfind("/N1"), 3, "/N" + std::to_string(node));
-        callers.push_back(std::make_unique<DoorCaller>(paths.courtDir, commandLine, environmentOf(paths)));
+        callers.push_back(std::make_unique<DoorCaller>(paths.courtDir, commandLine, driveEnvironment(paths)));
     }
     // Each terminal answers its probe at once; then every caller goes to the
     // inn's board and asks to add.

@@ -32,11 +32,6 @@ const std::string kRefusal = "Node 1 is in use by another session, Terminating..
 constexpr std::int32_t kFairyPrice = 12 * 125000;
 constexpr std::int32_t kGold = kFairyPrice + 4321;
 
-std::vector<std::string> environmentOf(const TestHost& host) {
-    if (host.paths().driveSetting.empty()) return {};
-    return {host.paths().driveSetting};
-}
-
 std::string lockFile(const TestHost& host) { return host.courtFile(nodeLockFileName(1)); }
 
 // The drop file's lines, or none when it does not end its last line.
@@ -78,14 +73,14 @@ void expectRefused(DoorCaller& refused) {
 
 TEST(NodeClaim, ASecondDoorOnANodeInUseIsRefusedAndWritesNothing) {
     const TestHost host(kThorne);
-    DoorCaller first(host.paths().courtDir, host.commandLine(), environmentOf(host));
+    DoorCaller first(host.paths().courtDir, host.commandLine(), driveEnvironment(host.paths()));
     ASSERT_TRUE(first.answerProbe());
     ASSERT_TRUE(first.expect(kWish));
     const auto lordBefore = host.lordFiles();
     const std::string logBefore = readFile(host.courtFile("OSTLIN.LOG"));
     const std::size_t errorsBefore = host.errorLogLines().size();
 
-    DoorCaller second(host.paths().courtDir, host.commandLine(), environmentOf(host));
+    DoorCaller second(host.paths().courtDir, host.commandLine(), driveEnvironment(host.paths()));
     expectRefused(second);
     EXPECT_EQ(host.lordFiles(), lordBefore);
     EXPECT_EQ(readFile(host.courtFile("OSTLIN.LOG")), logBefore);
@@ -114,7 +109,8 @@ TEST(NodeClaim, ALocalSessionOnANodeInUseRefusesOnTheConsole) {
     int master = -1;
     int slave = -1;
     ASSERT_EQ(::openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
-    ChildProcess door = startOstlin(host.commandLine(), host.paths().courtDir, environmentOf(host), {{slave, 2}});
+    ChildProcess door =
+        startOstlin(host.commandLine(), host.paths().courtDir, driveEnvironment(host.paths()), {{slave, 2}});
     ::close(slave);
     const RunResult run = door.wait();
     std::string told;
@@ -138,7 +134,7 @@ TEST(NodeClaim, ALockFileThatIsNotTheDoorsOwnEndsTheStartUp) {
     writeFile(elsewhere, "kept");
     ASSERT_EQ(::symlink(elsewhere.c_str(), lockFile(host).c_str()), 0);
     const auto lordBefore = host.lordFiles();
-    const RunResult run = runOstlin(host.commandLine(), host.paths().courtDir, environmentOf(host));
+    const RunResult run = runOstlin(host.commandLine(), host.paths().courtDir, driveEnvironment(host.paths()));
     EXPECT_EQ(run.exitStatus, 0);
     EXPECT_EQ(host.lordFiles(), lordBefore);
     EXPECT_EQ(readFile(elsewhere), "kept");
@@ -150,13 +146,13 @@ TEST(NodeClaim, ALockFileThatIsNotTheDoorsOwnEndsTheStartUp) {
 TEST(NodeClaim, AKilledDoorLeavesItsNodeFreeAtOnce) {
     const TestHost host(kThorne);
     {
-        DoorCaller killed(host.paths().courtDir, host.commandLine(), environmentOf(host));
+        DoorCaller killed(host.paths().courtDir, host.commandLine(), driveEnvironment(host.paths()));
         ASSERT_TRUE(killed.answerProbe());
         ASSERT_TRUE(killed.expect(kWish));
         ASSERT_EQ(::kill(killed.pid(), SIGKILL), 0);
         EXPECT_FALSE(killed.finish().exited);
     }
-    DoorCaller next(host.paths().courtDir, host.commandLine(), environmentOf(host));
+    DoorCaller next(host.paths().courtDir, host.commandLine(), driveEnvironment(host.paths()));
     ASSERT_TRUE(next.answerProbe()) << next.received();
     ASSERT_TRUE(next.answer(kWish, "e"));
     ASSERT_TRUE(next.answer(kWish, "Q"));
@@ -182,8 +178,8 @@ TEST(NodeClaim, TwoDoorsStartedTogetherOnOneNodeLeaveWholeFiles) {
         host.writeDropFile(drop);
         const std::size_t errorsBefore = host.errorLogLines().size();
 
-        DoorCaller a(host.paths().courtDir, host.commandLine(), environmentOf(host));
-        DoorCaller b(host.paths().courtDir, host.commandLine(), environmentOf(host));
+        DoorCaller a(host.paths().courtDir, host.commandLine(), driveEnvironment(host.paths()));
+        DoorCaller b(host.paths().courtDir, host.commandLine(), driveEnvironment(host.paths()));
         // The refused door closes its line before any probe; the other plays.
         const bool aPlays = a.expect(kAnsiProbe, 10'000);
         DoorCaller& playing = aPlays ? a : b;
@@ -232,7 +228,7 @@ TEST(NodeClaim, ALeftoverTemporaryDropFileIsReplaced) {
         } else {
             writeFile(leftover, junk + junk + junk + junk + junk + junk + junk + junk);
         }
-        DoorCaller caller(host.paths().courtDir, host.commandLine(), environmentOf(host));
+        DoorCaller caller(host.paths().courtDir, host.commandLine(), driveEnvironment(host.paths()));
         ASSERT_EQ(buyFairyAndQuit(caller), "");
         const auto lines = dropLines(readFile(host.paths().dropFile));
         ASSERT_TRUE(lines.has_value());

@@ -48,9 +48,8 @@ TEST(SessionLogFile, WhateverStandsInTheLogsPlaceTheSessionEndsWellAndNothingEls
         c.plant(host, log);
         host.ageHostFiles();
         const std::size_t playerSize = readFile(host.paths().playerFile).size();
-        std::vector<std::string> environment;
-        if (!host.paths().driveSetting.empty()) environment.push_back(host.paths().driveSetting);
-        DoorCaller caller(host.paths().courtDir, host.commandLine(), environment, DoorCaller::Line::Local, c.wrapper);
+        DoorCaller caller(host.paths().courtDir, host.commandLine(), driveEnvironment(host.paths()),
+                          DoorCaller::Line::Local, c.wrapper);
         EXPECT_TRUE(enterAndQuit(caller));
         EXPECT_TRUE(host.playerWrittenBack());
         EXPECT_TRUE(host.dropFileWrittenBack());

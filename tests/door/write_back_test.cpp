@@ -160,9 +160,7 @@ TEST(WriteBack, FilesRenamedInOtherLettersMidSessionTakeTheQuitsWrites) {
         {court + "OSTLIN.LOG", court + "ostlin.log"},
     };
     {
-        std::vector<std::string> environment;
-        if (!q.host.paths().driveSetting.empty()) environment.push_back(q.host.paths().driveSetting);
-        DoorCaller caller(q.host.paths().courtDir, q.host.commandLine(), environment);
+        DoorCaller caller(q.host.paths().courtDir, q.host.commandLine(), driveEnvironment(q.host.paths()));
         ASSERT_TRUE(caller.answerProbe());
         for (const char* key : {"e", "M", "E", "G", "b"}) ASSERT_TRUE(caller.answer(kWish, key)) << key;
         ASSERT_TRUE(caller.expect("Press a key ..."));

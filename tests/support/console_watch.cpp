@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <thread>
 
+#include "support/host_fixture.h"
 #include "support/terminal_pane.h"
 #include "watch/console_address.h"
 #include "watch/console_client.h"
@@ -39,8 +40,7 @@ std::string socketOf(const std::string& moduleDir, int node) {
 }
 
 RunningDoor::RunningDoor(const SampleHostPaths& paths, int node)
-    : caller(paths.courtDir, paths.commandLine,
-             paths.driveSetting.empty() ? std::vector<std::string>{} : std::vector<std::string>{paths.driveSetting}) {
+    : caller(paths.courtDir, paths.commandLine, driveEnvironment(paths)) {
     if (caller.answerProbe() && caller.expect(kWish)) socket = socketOf(paths.courtDir, node);
     started = !socket.empty();
 }

@@ -95,6 +95,11 @@ void TestHost::ageHostFiles() const {
 bool TestHost::playerWrittenBack() const { return newerThanOld(paths_.playerFile); }
 bool TestHost::dropFileWrittenBack() const { return newerThanOld(paths_.dropFile); }
 
+std::vector<std::string> driveEnvironment(const SampleHostPaths& paths) {
+    if (paths.driveSetting.empty()) return {};
+    return {paths.driveSetting};
+}
+
 std::string lastLogged(const TestHost& host) {
     const auto lines = host.errorLogLines();
     return lines.empty() ? "(nothing logged)" : lines.back().substr(19);

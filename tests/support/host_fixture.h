@@ -58,6 +58,11 @@ private:
     SampleHostPaths paths_;
 };
 
+// What a door on a sample host needs in its environment: the host's drive
+// setting (OSTLIN_DRIVE_<L>=...) when its paths use a drive letter, else
+// nothing.
+std::vector<std::string> driveEnvironment(const SampleHostPaths& paths);
+
 // The error log's last line without its date and time; "(nothing logged)"
 // when there is none.
 std::string lastLogged(const TestHost& host);

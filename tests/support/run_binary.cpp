@@ -87,8 +87,7 @@ ChildProcess startOstlin(const std::string& commandLine, const std::string& cwd,
 
 ChildProcess startDoor(const TestHost& host, const std::vector<std::string>& environment,
                        const std::vector<std::pair<int, int>>& fds) {
-    std::vector<std::string> settings;
-    if (!host.paths().driveSetting.empty()) settings.push_back(host.paths().driveSetting);
+    std::vector<std::string> settings = driveEnvironment(host.paths());
     settings.insert(settings.end(), environment.begin(), environment.end());
     return startOstlin(host.commandLine(), host.paths().courtDir, settings, fds);
 }

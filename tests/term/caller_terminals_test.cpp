@@ -23,11 +23,6 @@ const std::string kHeading = "\xc9\xcd\xcd Ostlin's Inn \xcd\xcd\xbb";
 const std::string kHeadingUtf8 = "╔══ Ostlin's Inn ══╗";
 const std::string kClear = "\x1b[2J";
 
-std::vector<std::string> environmentOf(const TestHost& host) {
-    if (host.paths().driveSetting.empty()) return {};
-    return {host.paths().driveSetting};
-}
-
 struct LateCase {
     const char* what;
     int answerAfterMs;     // after the probe arrived; -1: with the first key
@@ -41,7 +36,7 @@ TEST(CallerTerminals, ALateAnswerLosesNoKeyAndBringsNoComplaint) {
     };
     for (const LateCase& c : cases) {
         TestHost host(kThorne);
-        DoorCaller caller(host.paths().courtDir, host.commandLine(), environmentOf(host));
+        DoorCaller caller(host.paths().courtDir, host.commandLine(), driveEnvironment(host.paths()));
         ASSERT_TRUE(caller.expect(kAnsiProbe)) << c.what;
         if (c.answerAfterMs >= 0) {
             std::this_thread::sleep_for(std::chrono::milliseconds(c.answerAfterMs));
@@ -67,7 +62,7 @@ struct BoardVisit {
 BoardVisit visitTheBoard(const std::string& terminalType, const std::string& answer, DoorCaller::Line line) {
     TestHost host(kThorne);
     writeFile(host.courtFile("TALK.DAT"), kHeading + "\r\n");
-    DoorCaller caller(host.paths().courtDir, host.commandLine(), environmentOf(host), line);
+    DoorCaller caller(host.paths().courtDir, host.commandLine(), driveEnvironment(host.paths()), line);
     if (line == DoorCaller::Line::Tcp) {
         EXPECT_TRUE(caller.answer(kDoorOpening, kClientAgrees));
         EXPECT_TRUE(caller.answer(kAskTerminalType, terminalTypeIs(terminalType)));
@@ -136,7 +131,8 @@ TEST(CallerTerminals, AModernTerminalsBackspaceErasesAtTheBoard) {
     };
     for (const BackspaceCase& c : cases) {
         TestHost host(kThorne);
-        DoorCaller caller(host.paths().courtDir, host.commandLine(), environmentOf(host), DoorCaller::Line::Tcp);
+        DoorCaller caller(host.paths().courtDir, host.commandLine(), driveEnvironment(host.paths()),
+                          DoorCaller::Line::Tcp);
         ASSERT_TRUE(telnetTerminalAnswers(caller, c.terminalType, c.probeAnswer)) << c.terminalType;
         ASSERT_TRUE(caller.answer(kWish, "e") && caller.expect(kWish)) << c.terminalType;
         ASSERT_TRUE(toTheBoardsEntry(caller)) << c.terminalType;
@@ -168,7 +164,8 @@ TEST(CallerTerminals, AModernTerminalsCursorKeysAreIgnoredAtAMenuAndTheBoard) {
     for (const CursorKeyCase& c : cases) {
         SCOPED_TRACE(c.terminalType);
         TestHost host(kThorne);
-        DoorCaller caller(host.paths().courtDir, host.commandLine(), environmentOf(host), DoorCaller::Line::Tcp);
+        DoorCaller caller(host.paths().courtDir, host.commandLine(), driveEnvironment(host.paths()),
+                          DoorCaller::Line::Tcp);
         ASSERT_TRUE(telnetTerminalAnswers(caller, c.terminalType, c.probeAnswer));
         ASSERT_TRUE(caller.answer(kWish, "e") && caller.expect(kWish));
         if (c.ignored) {
