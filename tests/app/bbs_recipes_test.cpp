@@ -386,8 +386,8 @@ TEST(BbsRecipes, InetdLineGivesTwoCallersANodeEachAndTheThirdTheBusyScreen) {
     const RunResult who = runOstlinHost({"who", host.root()});
     EXPECT_TRUE(std::regex_search(who.output, std::regex("\n1 +Thorne "))) << who.output;
     EXPECT_TRUE(std::regex_search(who.output, std::regex("\n2 +`#Lady Wren "))) << who.output;
+    for (const pid_t door : doorProcesses(inetd.process.pid())) waitUntilAsleep(door);
     for (const int caller : playing) {
-        readUntilQuiet(caller);
         writeBytes(caller, "q");
         EXPECT_NE(readToEnd(caller).find(kFarewell), std::string::npos);
     }

@@ -40,15 +40,24 @@ bool waitUntilAsleep(pid_t pid, int timeoutMs) {
     return true;
 }
 
-pid_t doorProcess(pid_t holder) {
+std::vector<pid_t> doorProcesses(pid_t holder) {
+    std::vector<pid_t> doors;
     std::vector<pid_t> looking{holder};
     for (std::size_t next = 0; next < looking.size(); ++next) {
         const pid_t pid = looking[next];
-        if (procText(pid, "comm") == "ostlin\n") return pid;
+        if (procText(pid, "comm") == "ostlin\n") {
+            doors.push_back(pid);
+            continue;
+        }
         std::istringstream children(procText(pid, "task/" + std::to_string(pid) + "/children"));
         for (pid_t child = 0; children >> child;) looking.push_back(child);
     }
-    return holder;
+    return doors;
+}
+
+pid_t doorProcess(pid_t holder) {
+    const std::vector<pid_t> doors = doorProcesses(holder);
+    return doors.empty() ? holder : doors.front();
 }
 
 bool readPrompt(int fd, pid_t door, std::string_view prompt, std::string& got, int timeoutMs) {

@@ -8,6 +8,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace ostlin::test {
 
@@ -16,9 +17,11 @@ bool asleep(pid_t pid);
 // Waits until process `pid` sleeps; false when it has not after `timeoutMs`.
 bool waitUntilAsleep(pid_t pid, int timeoutMs = 30'000);
 
-// The door's own process: `holder` itself when it runs ostlin, else the
-// first ostlin among its descendants (under a wrapper, a BBS's script, a
-// pty relay); `holder` when there is none.
+// The doors' own processes: `holder` itself when it runs ostlin, else every
+// ostlin among its descendants (under a wrapper, a BBS's script, a pty
+// relay, a listener that starts one door per caller).
+std::vector<pid_t> doorProcesses(pid_t holder);
+// The first of them; `holder` when there is none.
 pid_t doorProcess(pid_t holder);
 
 // Reads from `fd` into `got` until `prompt` has come and the door `door`
