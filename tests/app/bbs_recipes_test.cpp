@@ -386,7 +386,9 @@ TEST(BbsRecipes, InetdLineGivesTwoCallersANodeEachAndTheThirdTheBusyScreen) {
     const RunResult who = runOstlinHost({"who", host.root()});
     EXPECT_TRUE(std::regex_search(who.output, std::regex("\n1 +Thorne "))) << who.output;
     EXPECT_TRUE(std::regex_search(who.output, std::regex("\n2 +`#Lady Wren "))) << who.output;
-    for (const pid_t door : doorProcesses(inetd.process.pid())) waitUntilAsleep(door);
+    const std::vector<pid_t> doors = doorProcesses(inetd.process.pid());
+    ASSERT_EQ(doors.size(), 2u);
+    for (const pid_t door : doors) waitUntilAsleep(door);
     for (const int caller : playing) {
         writeBytes(caller, "q");
         EXPECT_NE(readToEnd(caller).find(kFarewell), std::string::npos);
