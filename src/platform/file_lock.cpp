@@ -14,6 +14,11 @@
 
 namespace ostlin {
 
+namespace {
+
+// Takes flock's exclusive lock on `fd`, waiting for another process to let
+// it go: as long as it takes, or at most patienceMs (0: not at all). Returns
+// 0, or the errno that refused it (EWOULDBLOCK: still held by another).
 int lockExclusively(int fd, int patienceMs) {
     const long long giveUpAt = monotonicMs() + patienceMs;
     const int operation = patienceMs < 0 ? LOCK_EX : LOCK_EX | LOCK_NB;
@@ -29,6 +34,8 @@ int lockExclusively(int fd, int patienceMs) {
     }
     return 0;
 }
+
+}  // namespace
 
 ExclusiveFileLock::ExclusiveFileLock(const std::string& posixPath, int patienceMs) {
     fd_ = ::open(posixPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);

@@ -6,11 +6,6 @@
 
 namespace ostlin {
 
-// Takes flock's exclusive lock on `fd`, waiting for another process to let
-// it go: as long as it takes, or at most patienceMs (0: not at all). Returns
-// 0, or the errno that refused it (EWOULDBLOCK: still held by another).
-int lockExclusively(int fd, int patienceMs);
-
 class ExclusiveFileLock {
 public:
     // Creates the lock file when missing and takes the lock, waiting for
