@@ -68,9 +68,6 @@ public:
 
     // The current directory as a POSIX path.
     const std::string& currentDirectory() const { return currentDir_; }
-    // The selected drive letter, or 0 while none has been selected (the
-    // drive of a POSIX path: its root is /).
-    char currentDrive() const { return currentDrive_; }
 
 private:
     friend class DosFile;
@@ -99,6 +96,8 @@ private:
     HostAccess access(std::string_view dosPath, Access tryPath, Look look = Look::Kept) const;
 
     std::string currentDir_;
+    // The selected drive letter, or 0 while none has been selected (the
+    // drive of a POSIX path: its root is /).
     char currentDrive_ = 0;
     mutable DirectoryListings listings_;
 };
