@@ -606,7 +606,10 @@ TEST(BbsRecipes, AWrapperThatCannotStartTheDoorTellsTheCallerOneLine) {
     const TestHost host(kThorne);
     const LockHolder session(host.courtFile(nodeLockFileName(2)), -1, LockHolder::Kind::Node);
     const std::string cannot = "The door cannot be started now; please call back later.\r\n";
-    const std::string bareBin = "PATH=/usr/bin:/bin";
+    // A PATH that holds nothing, so neither an installed package nor a
+    // source install can stand in for the programs.
+    const TempDir emptyBin;
+    const std::string bareBin = "PATH=" + emptyBin.path();
     struct Case {
         std::string name;
         std::vector<std::string> command;
