@@ -22,9 +22,10 @@ struct Row {
     bool session;  // counts as a running session
 };
 
-std::string printed(const char* format, int node, const std::string& rest) {
+// A node's row that says, in brackets, why it shows no session's facts.
+std::string noteRow(int node, const std::string& note) {
     char line[512];
-    std::snprintf(line, sizeof line, format, node, rest.c_str());
+    std::snprintf(line, sizeof line, "%-5d (%s)", node, note.c_str());
     return line;
 }
 
@@ -43,7 +44,7 @@ void addRows(const std::string& moduleDir, std::set<std::string>& seenSockets, s
         if (!facts) {
             const std::string note =
                 outcome == ConsoleConnection::Outcome::NotAllowed ? "another user's session" : sysopText(why);
-            rows.push_back({socket.node, printed("%-5d (%s)", socket.node, note), trusted});
+            rows.push_back({socket.node, noteRow(socket.node, note), trusted});
             continue;
         }
         char line[512];
@@ -54,7 +55,7 @@ void addRows(const std::string& moduleDir, std::set<std::string>& seenSockets, s
     }
     for (const NodeInSession& held : nodesInSessionOf(moduleDir)) {
         if (!held.known || served.contains(held.node)) continue;
-        rows.push_back({held.node, printed("%-5d (%s)", held.node, "a session without a console"), true});
+        rows.push_back({held.node, noteRow(held.node, "a session without a console"), true});
     }
 }
 
