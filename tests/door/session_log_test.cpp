@@ -85,9 +85,9 @@ TEST(SessionLogFile, TheLogIsWrittenOnADriveLetterAndAFailedOpenIsNamed) {
         TestHost host(kPip);
         const std::string log = host.courtFile("OSTLIN.LOG");
         host.ageHostFiles();
+        std::vector<std::string> environment = driveEnvironment(host.paths());
         // A sanitized door's leak check cannot stop a traced process.
-        std::vector<std::string> environment{"ASAN_OPTIONS=detect_leaks=0"};
-        if (!host.paths().driveSetting.empty()) environment.push_back(host.paths().driveSetting);
+        environment.push_back("ASAN_OPTIONS=detect_leaks=0");
         std::string commandLine = host.commandLine();
         if (c.driveLetter) {
             environment.push_back("OSTLIN_DRIVE_C=" + host.paths().root);

@@ -59,9 +59,9 @@ struct QuitHost {
     }
     // Runs the visit with strace injecting `inject` into the syscalls on `path`.
     std::string visit(const std::string& path, const std::string& trace, const std::string& inject) {
+        std::vector<std::string> environment = driveEnvironment(host.paths());
         // A sanitized door's leak check cannot stop a traced process.
-        std::vector<std::string> environment{"ASAN_OPTIONS=detect_leaks=0"};
-        if (!host.paths().driveSetting.empty()) environment.push_back(host.paths().driveSetting);
+        environment.push_back("ASAN_OPTIONS=detect_leaks=0");
         DoorCaller caller(host.paths().courtDir, host.commandLine(), environment, DoorCaller::Line::Local,
                           {"/usr/bin/strace", "-qq", "-o", "/dev/null", "-P", path, "-e", "trace=" + trace, "-e",
                            "inject=" + trace + ":" + inject});
