@@ -604,7 +604,12 @@ TEST(BbsRecipes, AWrapperThatCannotStartTheDoorTellsTheCallerOneLine) {
     const TestHost host(kThorne);
     const LockHolder session(host.courtFile(nodeLockFileName(2)), -1, LockHolder::Kind::Node);
     const std::string cannot = "The door cannot be started now; please call back later.\r\n";
-    const std::string bareBin = "PATH=/usr/bin:/bin";
+    // A PATH with the system log's client but neither program, also where
+    // the package has put them into /usr/bin.
+    const std::string bin = host.root() + "/bin";
+    std::filesystem::create_directory(bin);
+    std::filesystem::create_symlink("/usr/bin/logger", bin + "/logger");
+    const std::string bareBin = "PATH=" + bin;
     struct Case {
         std::string name;
         std::vector<std::string> command;
