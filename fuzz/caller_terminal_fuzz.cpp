@@ -51,7 +51,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     channel.receive(wire.substr(split), received);
     // An answer per command read, and the question for the type once.
     check(channel.takeOutgoing().size() <= size + 6);
-    check(opening == 18);
+    // Seven requests of three bytes: echo, go-ahead, binary both ways,
+    // terminal type, window size, and the timing mark last.
+    check(opening == 21);
     const std::string& type = channel.terminalType();
     check(type.size() <= 40);
     for (char c : type) check(c > ' ' && c <= '~');

@@ -604,12 +604,10 @@ TEST(BbsRecipes, AWrapperThatCannotStartTheDoorTellsTheCallerOneLine) {
     const TestHost host(kThorne);
     const LockHolder session(host.courtFile(nodeLockFileName(2)), -1, LockHolder::Kind::Node);
     const std::string cannot = "The door cannot be started now; please call back later.\r\n";
-    // A PATH with the system log's client but neither program, also where
-    // the package has put them into /usr/bin.
-    const std::string bin = host.root() + "/bin";
-    std::filesystem::create_directory(bin);
-    std::filesystem::create_symlink("/usr/bin/logger", bin + "/logger");
-    const std::string bareBin = "PATH=" + bin;
+    // A PATH that holds nothing, so neither an installed package nor a
+    // source install can stand in for the programs.
+    const TempDir emptyBin;
+    const std::string bareBin = "PATH=" + emptyBin.path();
     struct Case {
         std::string name;
         std::vector<std::string> command;
