@@ -141,6 +141,16 @@
     return name !== null && /^[!-~]{1,40}$/.test(name) ? name : DEFAULT_TERMINAL_TYPE;
   }
 
+  // Whether the door's bytes put a character on the screen. The terminal
+  // probe the door sends before its first screen (a carriage return, a
+  // zero-width no-break space and a position request) draws nothing, so
+  // the caller is still looking at an empty screen after it.
+  const ESCAPE_SEQUENCE = /\x1b(\[[0-?]*[ -\/]*)?[@-~]/g;
+  const latin1 = new TextDecoder('latin1');
+  function drawsText(bytes) {
+    return /[!-~]/.test(latin1.decode(bytes).replace(ESCAPE_SEQUENCE, ''));
+  }
+
   // The cursor keys move nothing on the door's screens: they are kept back.
   const CURSOR_KEY = /^\x1b[[O][A-D]$/;
 
@@ -190,12 +200,14 @@
   const telnet = new TelnetReader(terminalTypeOf(window.location.search), sendBytes);
   const encoder = new TextEncoder();
   let answered = false;
+  let shown = false;
 
   socket.addEventListener('message', (event) => {
     const data = telnet.read(new Uint8Array(event.data));
     if (data.length === 0) return;
-    if (!answered) {
-      answered = true;
+    answered = true;
+    if (!shown && drawsText(data)) {
+      shown = true;
       status.classList.add('hidden');
     }
     term.write(data);

@@ -91,6 +91,18 @@ class WebCallerTest(unittest.TestCase):
         call.key("q", "(E)nter the shops")
         call.key("q", "(I)nn of Ostlin")
 
+    # The page's status line as it stood when the message holding the
+    # title's first letter came.
+    def status_when_title_came(self, record):
+        chunks = [bytes(data) for _, data in record["messages"]]
+        title = b"".join(chunks).find(b"Ostlin's Court")
+        self.assertGreaterEqual(title, 0, "the title never came")
+        end = 0
+        for chunk, status in zip(chunks, record["statusBefore"]):
+            end += len(chunk)
+            if title < end:
+                return status
+
     def whole_visit(self, recipe):
         call = self.call(recipe)
         self.enter_court(call)
@@ -101,7 +113,7 @@ class WebCallerTest(unittest.TestCase):
         web_caller.wait_until(lambda: call.status() == "The call has ended.", 30, "the page's closing line")
         sockets = call.sockets()
         self.assertEqual(len(sockets), 1)
-        self.assertEqual(sockets[0]["statusAtFirstMessage"], "Connecting\u2026")
+        self.assertEqual(self.status_when_title_came(sockets[0]), "Connecting\u2026")
         self.assertEqual(sockets[0]["closeCode"], 1000)
         opcodes = call.sent_frame_opcodes()
         self.assertTrue(opcodes)

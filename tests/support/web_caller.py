@@ -28,7 +28,8 @@ REQUIRED_PROGRAMS = ("/usr/bin/chromium", "/usr/bin/chromedriver", "/usr/bin/web
                      "/usr/bin/systemd-socket-activate", "/usr/bin/socat", "/usr/bin/openssl")
 
 # Each WebSocket the page opens, as the page itself sees it: when it opened,
-# every message with its arrival time, and how it closed.
+# every message with its arrival time and the page's status line as it
+# stood when the message came, and how it closed.
 SOCKET_RECORDER = """
 (() => {
   const Native = window.WebSocket;
@@ -36,15 +37,13 @@ SOCKET_RECORDER = """
   window.WebSocket = class extends Native {
     constructor(...args) {
       super(...args);
-      const record = {opened: null, messages: [], closeCode: null, statusAtFirstMessage: null};
+      const record = {opened: null, messages: [], statusBefore: [], closeCode: null};
       window.recordedSockets.push(record);
       this.addEventListener('open', () => { record.opened = performance.now(); });
       // Added before the page's own listener, so it runs first.
       this.addEventListener('message', (event) => {
-        if (record.messages.length === 0) {
-          const status = document.getElementById('status');
-          record.statusAtFirstMessage = status.classList.contains('hidden') ? '' : status.textContent;
-        }
+        const status = document.getElementById('status');
+        record.statusBefore.push(status.classList.contains('hidden') ? '' : status.textContent);
         record.messages.push([performance.now(), Array.from(new Uint8Array(event.data))]);
       });
       this.addEventListener('close', (event) => { record.closeCode = event.code; });
