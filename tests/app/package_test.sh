@@ -9,8 +9,12 @@ set -euo pipefail
 deb=$1
 arch=$2
 fail() { echo "FAIL: $deb: $*" >&2; exit 1; }
+# lintian leaves its own temporary files behind; they go to a scratch folder
+# that is removed with everything else this script makes.
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
 # lintian warns that it runs as root; that line is not about the package.
-report=$(lintian --fail-on none --no-tag-display-limit "$deb" 2>&1 | grep -v 'running with root privileges' || true)
+report=$(TMPDIR=$scratch lintian --fail-on none --no-tag-display-limit "$deb" 2>&1 | grep -v 'running with root privileges' || true)
 problems=$(grep -E '^[EW]: ' <<<"$report" || true)
 [ -z "$problems" ] || fail "lintian: $problems"
 [ "$(dpkg-deb --field "$deb" Architecture)" = "$arch" ] || fail "Architecture: $(dpkg-deb --field "$deb" Architecture)"
@@ -22,8 +26,7 @@ done
 [ "$(dpkg-deb --field "$deb" Recommends)" = websockify ] || fail "Recommends: $(dpkg-deb --field "$deb" Recommends)"
 echo "$deb: lintian clean, $arch, Depends: $depends, Recommends: websockify"
 if [ "$(dpkg-architecture -a "$arch" -qDEB_HOST_ARCH_BITS 2>/dev/null)" = 32 ]; then
-    unpacked=$(mktemp -d)
-    trap 'rm -rf "$unpacked"' EXIT
+    unpacked=$scratch/unpacked
     dpkg-deb -x "$deb" "$unpacked"
     for program in ostlin ostlin-host; do
         imports=$(readelf -W --dyn-syms "$unpacked/usr/bin/$program" | awk '$7 == "UND" { sub(/@.*/, "", $8); print $8 }')
