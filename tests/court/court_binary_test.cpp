@@ -218,14 +218,9 @@ std::vector<std::unique_ptr<DoorCaller>> callersAtTheBoard(const SampleHostPaths
 // The board's lines when it is whole: every line ends in CR LF and every
 // entry is a speaker with the words that speaker typed.
 std::optional<std::vector<std::string>> wholeBoard(const std::string& board) {
-    std::vector<std::string> lines;
-    for (std::size_t at = 0; at < board.size();) {
-        const std::size_t end = board.find("\r\n", at);
-        if (end == std::string::npos) return std::nullopt;
-        lines.push_back(board.substr(at, end - at));
-        at = end + 2;
-    }
-    if (lines.size() % 2 != 0) return std::nullopt;
+    std::optional<std::vector<std::string>> read = crlfLines(board);
+    if (!read || read->size() % 2 != 0) return std::nullopt;
+    const std::vector<std::string>& lines = *read;
     const std::string words = "Words of node ";
     for (std::size_t i = 0; i < lines.size(); i += 2) {
         const bool sysop = lines[i] == "`%Sysop:" && lines[i + 1] == "Welcome";
@@ -233,7 +228,7 @@ std::optional<std::vector<std::string>> wholeBoard(const std::string& board) {
                             lines[i] == "`%Caller" + lines[i + 1].substr(words.size()) + ":";
         if (!sysop && !caller) return std::nullopt;
     }
-    return lines;
+    return read;
 }
 
 TEST(CourtBinary, EightNodesAddingAtOnceLeaveEightWholeEntries) {
@@ -254,13 +249,9 @@ TEST(CourtBinary, EightNodesAddingAtOnceLeaveEightWholeEntries) {
     }
 
     const std::string board = readFile(paths.courtDir + "/TALK.DAT");
-    std::vector<std::string> lines;
-    for (std::size_t at = 0; at < board.size();) {
-        const std::size_t end = board.find("\r\n", at);
-        ASSERT_NE(end, std::string::npos) << "every line ends in CR LF";
-        lines.push_back(board.substr(at, end - at));
-        at = end + 2;
-    }
+    const std::optional<std::vector<std::string>> whole = crlfLines(board);
+    ASSERT_TRUE(whole) << "every line ends in CR LF";
+    const std::vector<std::string>& lines = *whole;
     ASSERT_EQ(lines.size(), 16u) << board;
     std::set<int> nodes;
     for (std::size_t i = 0; i < lines.size(); i += 2) {

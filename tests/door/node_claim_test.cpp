@@ -34,18 +34,6 @@ constexpr std::int32_t kGold = kFairyPrice + 4321;
 
 std::string lockFile(const TestHost& host) { return host.courtFile(nodeLockFileName(1)); }
 
-// The drop file's lines, or none when it does not end its last line.
-std::optional<std::vector<std::string>> dropLines(const std::string& text) {
-    std::vector<std::string> lines;
-    for (std::size_t at = 0; at < text.size();) {
-        const std::size_t end = text.find("\r\n", at);
-        if (end == std::string::npos) return std::nullopt;
-        lines.push_back(text.substr(at, end - at));
-        at = end + 2;
-    }
-    return lines;
-}
-
 // A visit that buys the fairy and quits; "" when it went through, else
 // where it stopped.
 std::string buyFairyAndQuit(DoorCaller& caller) {
@@ -197,7 +185,7 @@ TEST(NodeClaim, TwoDoorsStartedTogetherOnOneNodeLeaveWholeFiles) {
         ASSERT_TRUE(playing.expect("Returning to LORD..."));
         ASSERT_TRUE(playing.exitedCleanly());
 
-        const auto lines = dropLines(readFile(host.paths().dropFile));
+        const auto lines = crlfLines(readFile(host.paths().dropFile));
         ASSERT_TRUE(lines.has_value());
         ASSERT_EQ(lines->size(), 14u);
         EXPECT_EQ(lines->at(3), "FAIRY YES");
@@ -230,7 +218,7 @@ TEST(NodeClaim, ALeftoverTemporaryDropFileIsReplaced) {
         }
         DoorCaller caller(host.paths().courtDir, host.commandLine(), driveEnvironment(host.paths()));
         ASSERT_EQ(buyFairyAndQuit(caller), "");
-        const auto lines = dropLines(readFile(host.paths().dropFile));
+        const auto lines = crlfLines(readFile(host.paths().dropFile));
         ASSERT_TRUE(lines.has_value());
         EXPECT_EQ(lines->size(), 14u);
         EXPECT_EQ(lines->at(3), "FAIRY YES");

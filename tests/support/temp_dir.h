@@ -2,8 +2,10 @@
 // whole-file reads and writes.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace ostlin::test {
 
@@ -26,6 +28,9 @@ private:
 std::string readFile(const std::string& path);  // "" when missing
 void writeFile(const std::string& path, std::string_view bytes);
 bool pathExists(const std::string& path);
+// The lines of a DOS text file's bytes, without their CR LF; none when the
+// last line does not end in CR LF.
+std::optional<std::vector<std::string>> crlfLines(std::string_view text);
 void makeDirectory(const std::string& path);
 
 }  // namespace ostlin::test
